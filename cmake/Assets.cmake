@@ -1,0 +1,1 @@
+# Embedded images and fonts (added with the editor's resources).

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <cmath>
+
+// Hermite step between two edges, single precision, evaluated as (3 - 2t)·t².
+inline float smoothStep (float edge0, float edge1, float x) noexcept
+{
+    float t = (x - edge0) / (edge1 - edge0);
+    t = t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t);
+    return (3.0f - (t + t)) * (t * t);
+}
+
+// Coefficient of a one-pole follower with a time constant of ms milliseconds;
+// the follower steps as y = (1 - c) * target + c * y.
+inline float onePoleCoefficient (double sampleRate, float ms) noexcept
+{
+    const auto samples = static_cast<float> (static_cast<double> (ms) * sampleRate * 0.001);
+    return std::exp (-1.0f / samples);
+}
