@@ -89,8 +89,9 @@ TEST (BandSplitter, SinesLandMostlyInTheirBands)
         EXPECT_GT (bands[c.band], 0.65) << c.hz << " Hz";
         for (int band = 0; band < 3; ++band)
         {
-            if (band != c.band)
-                EXPECT_LT (bands[band] * 1.5, bands[c.band]) << c.hz << " Hz, band " << band;
+            if (band == c.band)
+                continue;
+            EXPECT_LT (bands[band] * 1.5, bands[c.band]) << c.hz << " Hz, band " << band;
         }
     }
 }
