@@ -145,6 +145,34 @@ namespace
 
         return true;
     }
+
+    // Output mid of each path, given the width in force at each sample: the
+    // input mid, plus in the Legacy path the fourth-order 5 kHz high-passed mid
+    // lifted by 1.35·w² dB.
+    std::vector<float> expectedOutputMid (int mode, const std::vector<float>& widths,
+                                          const juce::AudioBuffer<float>& input, double sampleRate = 48000.0)
+    {
+        FilterPair air;
+        air.prepareHighPass (sampleRate, 5000.0f);
+
+        std::vector<float> mid ((size_t) input.getNumSamples());
+
+        for (int i = 0; i < input.getNumSamples(); ++i)
+        {
+            const float w = widths[(size_t) i];
+            const float airGain = std::pow (10.0f, 1.35f * w * w / 20.0f);
+            const float m = (input.getSample (0, i) + input.getSample (1, i)) * 0.5f;
+            const float lifted = air.process (m);
+            mid[(size_t) i] = mode == legacy ? m + (airGain - 1.0f) * lifted : m;
+        }
+
+        return mid;
+    }
+
+    std::vector<float> expectedOutputMid (int mode, float width, const juce::AudioBuffer<float>& input)
+    {
+        return expectedOutputMid (mode, std::vector<float> ((size_t) input.getNumSamples(), width), input);
+    }
 }
 
 //==============================================================================
@@ -311,6 +339,89 @@ TEST (StereoWidener, OutputGainRampLastsTwentyFiveMilliseconds)
     }
 }
 
+TEST (StereoWidener, WidthRampsUpFromZeroOverTwentyFiveMilliseconds)
+{
+    // Without depth the Legacy output carries no synthetic side, and its mid
+    // shows the width through the air lift, sample by sample.
+    for (const double sampleRate : { 44100.0, 48000.0 })
+    {
+        SCOPED_TRACE (std::to_string (sampleRate) + " Hz");
+        const int rampLength = (int) std::floor (0.025 * sampleRate);
+
+        auto s = settingsFor (legacy, live, 0.9f);
+        s.depth = 0.0f;
+        s.outputTrimDb = 0.0f;
+        auto widener = makeWidener (s, sampleRate);
+        processed (*widener, makeNoise (2, 2 * blockSize, 17));
+
+        s.width = 0.0f;
+        widener->settings = s;
+        processed (*widener, makeNoise (2, blockSize, 18));
+
+        s.width = 0.9f;
+        widener->settings = s;
+        const auto input = makeNoise (2, rampLength + 400, 19);
+        auto output = input;
+        widener->process (output);
+
+        std::vector<float> widths;
+        for (int i = 0; i < input.getNumSamples(); ++i)
+            widths.push_back (std::min (0.9f, 0.9f * (float) (i + 1) / (float) rampLength));
+
+        const auto mid = expectedOutputMid (legacy, widths, input, sampleRate);
+        const auto fullWidthMid = expectedOutputMid (legacy, std::vector<float> (widths.size(), 0.9f), input, sampleRate);
+        int samplesBelowFullWidth = 0;
+
+        for (int i = 0; i < input.getNumSamples(); ++i)
+        {
+            const float outMid = (output.getSample (0, i) + output.getSample (1, i)) * 0.5f;
+            ASSERT_NEAR (outMid, mid[(size_t) i], 2.0e-6f) << "sample " << i;
+
+            if (std::abs (outMid - fullWidthMid[(size_t) i]) > 1.0e-5f)
+            {
+                ++samplesBelowFullWidth;
+                ASSERT_LT (i, rampLength - 1);
+            }
+        }
+
+        EXPECT_GT (samplesBelowFullWidth, rampLength / 2);
+    }
+}
+
+TEST (StereoWidener, FullTransientProtectionRemovesOnlyTheLegacySideAtAnOnset)
+{
+    // A noise onset drives the mid transient detector to its top once its fast
+    // envelope has risen (a few dozen samples). The Legacy amount then falls to
+    // nothing, leaving the output of a widener without depth; the Adaptive path
+    // keeps 0.28 of its side.
+    for (const auto& c : allConfigs)
+    {
+        SCOPED_TRACE (describe (c.mode, c.quality));
+        auto s = settingsFor (c.mode, c.quality, 1.0f);
+        s.transientProtect = 1.0f;
+        auto withoutDepth = s;
+        withoutDepth.depth = 0.0f;
+
+        const auto input = makeNoise (2, 512, 21);
+        const int rise = 64;
+        auto protectedWidener = makeWidener (s);
+        auto flatWidener = makeWidener (withoutDepth);
+        const auto output = processed (*protectedWidener, input);
+        const auto flat = processed (*flatWidener, input);
+
+        float largestDifference = 0.0f;
+
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = rise; i < input.getNumSamples(); ++i)
+                largestDifference = std::max (largestDifference, std::abs (output.getSample (ch, i) - flat.getSample (ch, i)));
+
+        if (c.mode == legacy)
+            EXPECT_EQ (largestDifference, 0.0f);
+        else
+            EXPECT_GT (largestDifference, 1.0e-2f);
+    }
+}
+
 //==============================================================================
 TEST (StereoWidener, MonoBufferIsProcessedAsTwoEqualChannelsAndWritesOnlyChannelZero)
 {
@@ -361,29 +472,6 @@ TEST (StereoWidener, ChannelsAfterTheSecondAreLeftAlone)
 }
 
 //==============================================================================
-namespace
-{
-// Output mid of each path for a steady width: the input mid, plus in the Legacy
-// path the fourth-order 5 kHz high-passed mid lifted by 1.35·w² dB.
-std::vector<float> expectedOutputMid (int mode, float width, const juce::AudioBuffer<float>& input)
-{
-    FilterPair air;
-    air.prepareHighPass (48000.0, 5000.0f);
-    const float airGain = std::pow (10.0f, 1.35f * width * width / 20.0f);
-
-    std::vector<float> mid ((size_t) input.getNumSamples());
-
-    for (int i = 0; i < input.getNumSamples(); ++i)
-    {
-        const float m = (input.getSample (0, i) + input.getSample (1, i)) * 0.5f;
-        const float lifted = air.process (m);
-        mid[(size_t) i] = mode == legacy ? m + (airGain - 1.0f) * lifted : m;
-    }
-
-    return mid;
-}
-}
-
 TEST (StereoWidener, IdenticalChannelsComeOutAsOutputMidPlusAndMinusASide)
 {
     for (const auto& c : allConfigs)
@@ -505,6 +593,103 @@ TEST (StereoWidener, StudioAndLiveDifferOnlyInTheSyntheticSide)
         auto b = makeWidener (studioFlat);
         EXPECT_TRUE (buffersEqual (processed (*a, input), processed (*b, input)));
     }
+}
+
+//==============================================================================
+namespace
+{
+    // Output side, (left - right) / 2, of a freshly prepared widener.
+    std::vector<float> outputSide (const WidenerSettings& s, const juce::AudioBuffer<float>& input)
+    {
+        auto widener = makeWidener (s);
+        const auto output = processed (*widener, input);
+        std::vector<float> side;
+
+        for (int i = 0; i < output.getNumSamples(); ++i)
+            side.push_back ((output.getSample (0, i) - output.getSample (1, i)) * 0.5f);
+
+        return side;
+    }
+
+    void expectSidesMatch (const std::vector<float>& actual, const std::vector<float>& expected)
+    {
+        float largest = 0.0f;
+
+        for (size_t i = 0; i < actual.size(); ++i)
+        {
+            ASSERT_NEAR (actual[i], expected[i], 1.0e-5f * std::abs (expected[i]) + 1.0e-6f) << "sample " << i;
+            largest = std::max (largest, std::abs (expected[i]));
+        }
+
+        EXPECT_GT (largest, 0.02f); // there was a side to compare
+    }
+
+    // Dual-mono input without mono safety keeps the correlation guard and the
+    // side limiter at unity, so the output side is the synthetic side itself.
+    WidenerSettings unguarded (int mode, float width)
+    {
+        auto s = settingsFor (mode, live, width);
+        s.depth = 0.5f;
+        s.bodyWidth = 0.6f;
+        s.presenceWidth = 0.8f;
+        s.monoSafety = 0.0f;
+        s.outputTrimDb = 0.0f;
+        return s;
+    }
+}
+
+TEST (StereoWidener, BodyAndPresenceSidesAdd)
+{
+    const auto input = makeDualMono (6 * blockSize, 22);
+
+    for (const int mode : { legacy, adaptive })
+    {
+        SCOPED_TRACE (describe (mode, live));
+        const auto both = unguarded (mode, 0.4f);
+        auto bodyOnly = both;
+        bodyOnly.presenceWidth = 0.0f;
+        auto presenceOnly = both;
+        presenceOnly.bodyWidth = 0.0f;
+
+        const auto body = outputSide (bodyOnly, input);
+        const auto presence = outputSide (presenceOnly, input);
+        std::vector<float> sum;
+
+        for (size_t i = 0; i < body.size(); ++i)
+            sum.push_back (body[i] + presence[i]);
+
+        expectSidesMatch (outputSide (both, input), sum);
+    }
+}
+
+TEST (StereoWidener, AdaptiveSideIsProportionalToDepth)
+{
+    const auto input = makeDualMono (6 * blockSize, 23);
+    auto shallow = unguarded (adaptive, 0.4f);
+    shallow.depth = 0.3f;
+    auto deep = shallow;
+    deep.depth = 0.6f;
+
+    auto doubled = outputSide (shallow, input);
+    for (auto& x : doubled)
+        x *= 2.0f;
+
+    expectSidesMatch (outputSide (deep, input), doubled);
+}
+
+TEST (StereoWidener, LegacyBodySideDependsOnDepthTimesWidth)
+{
+    // Without presence, width reaches the Legacy side only through the
+    // widening amount, depth times width; elsewhere it lifts the mid.
+    const auto input = makeDualMono (6 * blockSize, 24);
+    auto a = unguarded (legacy, 0.8f);
+    a.presenceWidth = 0.0f;
+    a.depth = 0.5f;
+    auto b = a;
+    b.width = 0.5f;
+    b.depth = 0.8f;
+
+    expectSidesMatch (outputSide (b, input), outputSide (a, input));
 }
 
 //==============================================================================
