@@ -327,12 +327,10 @@ TEST (StftEngine, PreparingAgainSwitchesConfigurationAndClearsState)
     input[10] = 1.0f;
     const auto output = runInBlocks (engine, input, 512, unchanged);
 
-    EXPECT_NEAR (output[10 + 2048], 1.0f, 1.0e-6f);
-
     for (size_t t = 0; t < output.size(); ++t)
     {
-        if (t != 10 + 2048)
-            ASSERT_NEAR (output[t], 0.0f, 1.0e-6f) << "sample " << t;
+        const float expected = t == 10 + 2048 ? 1.0f : 0.0f;
+        ASSERT_NEAR (output[t], expected, 1.0e-6f) << "sample " << t;
     }
 }
 
