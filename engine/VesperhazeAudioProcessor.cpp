@@ -2,6 +2,7 @@
 
 #include "engine/MacroMappings.h"
 #include "engine/ParameterIDs.h"
+#include "engine/StateBlob.h"
 
 VesperhazeAudioProcessor::VesperhazeAudioProcessor()
     : juce::AudioProcessor (BusesProperties()
@@ -70,12 +71,16 @@ void VesperhazeAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void VesperhazeAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    if (! StateBlob::hasSafeText (data, sizeInBytes))
+        return;
+
     const auto xml = getXmlFromBinary (data, sizeInBytes);
 
     if (xml == nullptr || ! xml->hasTagName (parameters.state.getType()))
         return;
 
     auto tree = juce::ValueTree::fromXml (*xml);
+    StateBlob::removeNaNValues (tree, parameters);
 
     // A parameter the blob does not mention keeps its current value (the value
     // tree alone would fall back to the default).
