@@ -1,1 +1,38 @@
-# Embedded images and fonts (added with the editor's resources).
+# Embedded images and fonts, compiled into the byte arrays of BinaryData.h
+# (target vesperhaze_assets). Each array is named after its file, so the files
+# below carry the names the editor's code refers to.
+#
+# Images are committed under assets/images/ (made by tools/imagegen). Fonts come
+# from the npm packages pinned in assets/fonts/, installed by scripts/setup; they
+# are copied here under their embedded names, with their licences beside them.
+
+set(VESPERHAZE_FONT_PACKAGES "${CMAKE_SOURCE_DIR}/assets/fonts/node_modules/@expo-google-fonts")
+set(VESPERHAZE_ASSET_BUILD_DIR "${CMAKE_BINARY_DIR}/assets")
+
+# embedded name | package folder | file inside the package
+set(VESPERHAZE_FONTS
+    "Oxanium-Bold.ttf|oxanium|700Bold/Oxanium_700Bold.ttf"
+    "BarlowCondensed-Light.ttf|barlow-condensed|300Light/BarlowCondensed_300Light.ttf"
+    "BarlowCondensed-Medium.ttf|barlow-condensed|500Medium/BarlowCondensed_500Medium.ttf"
+    "Rajdhani-Medium.ttf|rajdhani|500Medium/Rajdhani_500Medium.ttf")
+
+set(VESPERHAZE_FONT_FILES)
+foreach(entry IN LISTS VESPERHAZE_FONTS)
+    string(REPLACE "|" ";" fields "${entry}")
+    list(GET fields 0 embedded_name)
+    list(GET fields 1 package)
+    list(GET fields 2 package_file)
+    set(source "${VESPERHAZE_FONT_PACKAGES}/${package}/${package_file}")
+    if(NOT EXISTS "${source}")
+        message(FATAL_ERROR "Font ${source} is missing: run scripts/setup (npm ci in assets/fonts)")
+    endif()
+    configure_file("${source}" "${VESPERHAZE_ASSET_BUILD_DIR}/fonts/${embedded_name}" COPYONLY)
+    configure_file("${VESPERHAZE_FONT_PACKAGES}/${package}/LICENSE_FONT"
+                   "${VESPERHAZE_ASSET_BUILD_DIR}/fonts/OFL-${package}.txt" COPYONLY)
+    list(APPEND VESPERHAZE_FONT_FILES "${VESPERHAZE_ASSET_BUILD_DIR}/fonts/${embedded_name}")
+endforeach()
+
+juce_add_binary_data(vesperhaze_assets
+    NAMESPACE BinaryData
+    SOURCES
+        ${VESPERHAZE_FONT_FILES})
