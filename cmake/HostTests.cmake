@@ -8,6 +8,7 @@ add_executable(vesperhaze_host_tests ${VESPERHAZE_HOST_TESTS} "${CMAKE_SOURCE_DI
 target_include_directories(vesperhaze_host_tests PRIVATE "${CMAKE_SOURCE_DIR}")
 target_compile_definitions(vesperhaze_host_tests PRIVATE
     JUCE_PLUGINHOST_VST3=1
+    JUCE_MODAL_LOOPS_PERMITTED=1
     JUCE_STANDALONE_APPLICATION=1
     JUCE_USE_CURL=0
     JUCE_WEB_BROWSER=0

@@ -72,8 +72,24 @@ void VesperhazeAudioProcessor::setStateInformation (const void* data, int sizeIn
 {
     const auto xml = getXmlFromBinary (data, sizeInBytes);
 
-    if (xml != nullptr && xml->hasTagName (parameters.state.getType()))
-        parameters.replaceState (juce::ValueTree::fromXml (*xml));
+    if (xml == nullptr || ! xml->hasTagName (parameters.state.getType()))
+        return;
+
+    auto tree = juce::ValueTree::fromXml (*xml);
+
+    // A parameter the blob does not mention keeps its current value (the value
+    // tree alone would fall back to the default).
+    for (auto* parameter : getParameters())
+    {
+        const auto& id = static_cast<juce::RangedAudioParameter*> (parameter)->getParameterID();
+
+        if (! tree.getChildWithProperty ("id", id).isValid())
+            tree.appendChild (juce::ValueTree ("PARAM", { { "id", id },
+                                                          { "value", rawParameterValue (parameters, id.toRawUTF8()) } }),
+                              nullptr);
+    }
+
+    parameters.replaceState (tree);
 }
 
 bool VesperhazeAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
