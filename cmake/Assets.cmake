@@ -32,7 +32,29 @@ foreach(entry IN LISTS VESPERHAZE_FONTS)
     list(APPEND VESPERHAZE_FONT_FILES "${VESPERHAZE_ASSET_BUILD_DIR}/fonts/${embedded_name}")
 endforeach()
 
+set(VESPERHAZE_IMAGE_FILES
+    "${CMAKE_SOURCE_DIR}/assets/images/background.png"
+    "${CMAKE_SOURCE_DIR}/assets/images/ferl_logo.png"
+    "${CMAKE_SOURCE_DIR}/assets/images/Quorvel-rect-off.png"
+    "${CMAKE_SOURCE_DIR}/assets/images/Quorvel-rect-on.png"
+    "${CMAKE_SOURCE_DIR}/assets/images/Quorvel-knob.png"
+    "${CMAKE_SOURCE_DIR}/assets/images/Talvish-slider_thumb.png")
+
 juce_add_binary_data(vesperhaze_assets
     NAMESPACE BinaryData
     SOURCES
+        ${VESPERHAZE_IMAGE_FILES}
         ${VESPERHAZE_FONT_FILES})
+
+# The generator of the committed images. Not part of the normal build:
+#   cmake --build build --target vesperhaze_imagegen && build/vesperhaze_imagegen assets/images
+file(GLOB VESPERHAZE_IMAGEGEN_SOURCES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tools/imagegen/*.cpp")
+juce_add_console_app(vesperhaze_imagegen PRODUCT_NAME "vesperhaze_imagegen")
+set_target_properties(vesperhaze_imagegen PROPERTIES
+    EXCLUDE_FROM_ALL TRUE
+    RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}")
+target_sources(vesperhaze_imagegen PRIVATE ${VESPERHAZE_IMAGEGEN_SOURCES})
+target_link_libraries(vesperhaze_imagegen PRIVATE
+    juce::juce_graphics
+    vesperhaze_juce_options
+    juce::juce_recommended_config_flags)
