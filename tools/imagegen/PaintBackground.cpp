@@ -205,8 +205,10 @@ void paintScrew (Canvas& canvas, const Screw& screw)
             return Rgba { 0, 0, 0, 0 };
         const auto dist = circle (x, y, cx, cy, r);
         const auto lx = (x - (cx - 0.35f * r)) / r, ly = (y - (cy - 0.4f * r)) / r;
-        const auto light = clamp01 (1.0f - 0.62f * std::hypot (lx, ly));
-        auto c = Rgba::hex (0x1d1f23).mixedWith (Rgba::hex (0x8a909b), light * light);
+        const auto light = clamp01 (1.0f - 0.55f * std::hypot (lx, ly));
+        auto c = Rgba::hex (0x1c1e22).mixedWith (Rgba::hex (0x9ca2ad), std::pow (light, 1.6f));
+        const auto specular = std::pow (clamp01 (1.0f - 1.6f * std::hypot (lx, ly)), 3.0f);
+        c = c.mixedWith (Rgba::hex (0xe8ecf2), 0.5f * specular);
         const auto grain = spun (x, y, cx, cy, 31, kS) * 0.05f;
         c = { c.r + grain, c.g + grain, c.b + grain, 1.0f };
         const auto rim = stroke (dist + 0.6f, 1.2f);
