@@ -6,16 +6,27 @@ namespace
     constexpr double kMaxCutoffRatio = 0.45;
     constexpr double kSqrtTwo = 1.4142135623730951;
 
-    // Gives the section a coefficient object of its own. A section still carrying
-    // JUCE's default first-order design would resize and clear its state lazily on
-    // its next sample; doing it here keeps that allocation out of the audio path.
+    // Gives the section the new design. Once a section owns a second-order
+    // coefficient object of its own, the values are assigned into it, so
+    // redesigning while audio runs allocates nothing; the stored values are those
+    // a newly made object would hold. A section still
+    // carrying JUCE's default first-order design would resize and clear its state
+    // lazily on its next sample; doing it here keeps that out of the audio path.
     void assignSection (juce::dsp::IIR::Filter<float>& section,
                         float b0, float b1, float a1, float a2)
     {
-        const bool orderChanges = section.coefficients == nullptr
-                               || section.coefficients->getFilterOrder() != 2;
+        auto& current = section.coefficients;
 
-        section.coefficients = new juce::dsp::IIR::Coefficients<float> (b0, b1, b0, 1.0f, a1, a2);
+        if (current != nullptr && current->getFilterOrder() == 2 && current->getReferenceCount() == 1)
+        {
+            // Reuses the object's storage: JUCE keeps room for eight values.
+            *current = std::array<float, 6> { b0, b1, b0, 1.0f, a1, a2 };
+            return;
+        }
+
+        const bool orderChanges = current == nullptr || current->getFilterOrder() != 2;
+
+        current = new juce::dsp::IIR::Coefficients<float> (b0, b1, b0, 1.0f, a1, a2);
 
         if (orderChanges)
             section.reset();
