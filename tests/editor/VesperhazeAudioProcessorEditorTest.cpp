@@ -467,6 +467,21 @@ TEST_F (EditorTest, DoubleClickOnTheWidthSliderReturnsToTheMiddle)
     EXPECT_EQ (child<juce::Label> (widthReadout).getText(), "100%");
 }
 
+TEST_F (EditorTest, DraggingAcrossTheEmblemSetsTheWidthThroughItsSlider)
+{
+    open();
+    auto& stage = child<FerlStage> (emblem);
+
+    // The outer 8 % of the 651-pixel stage map to the ends.
+    stage.mouseDown (mouseEventOn (stage, { 620.0f, 100.0f }, 1));
+    EXPECT_FLOAT_EQ (raw (ParameterIDs::width), 1.0f);
+    EXPECT_EQ (child<juce::Label> (widthReadout).getText(), "200%");
+
+    stage.mouseDrag (mouseEventOn (stage, { 10.0f, 100.0f }, 1));
+    EXPECT_FLOAT_EQ (raw (ParameterIDs::width), 0.0f);
+    EXPECT_EQ (child<juce::Label> (widthReadout).getText(), "0%");
+}
+
 TEST_F (EditorTest, PaintsTheBackgroundStretchedAndTheLogoCentredInItsArea)
 {
     open();
