@@ -50,7 +50,12 @@ void FerlStage::setWidthSlider (juce::Slider* slider)
 void FerlStage::setProcessor (VesperhazeAudioProcessor* newProcessor)
 {
     processor = newProcessor;
-    reductionMeters = {};   // the processor carries no suppressor meters yet
+
+    if (processor != nullptr)
+        reductionMeters = { &processor->suppressor.channels[0].currentMaxReductionDb,
+                            &processor->suppressor.channels[1].currentMaxReductionDb };
+    else
+        reductionMeters = {};
 }
 
 void FerlStage::setReductionMeters (const std::atomic<float>* channel0, const std::atomic<float>* channel1)
