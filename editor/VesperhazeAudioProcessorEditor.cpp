@@ -175,6 +175,10 @@ VesperhazeAudioProcessorEditor::VesperhazeAudioProcessorEditor (VesperhazeAudioP
 
     setSize (editorWidth, editorHeight);
     setResizable (false, false);
+
+    // Slider text boxes and combo-box labels copy their colours when they are
+    // made, before the controls are added here; let them pick up this look.
+    sendLookAndFeelChange();
 }
 
 VesperhazeAudioProcessorEditor::~VesperhazeAudioProcessorEditor()

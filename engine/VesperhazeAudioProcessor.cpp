@@ -1,5 +1,7 @@
 #include "engine/VesperhazeAudioProcessor.h"
 
+#include "editor/VesperhazeAudioProcessorEditor.h"
+
 #include "engine/MacroMappings.h"
 #include "engine/ParameterIDs.h"
 
@@ -153,7 +155,7 @@ juce::AudioProcessorParameter* VesperhazeAudioProcessor::getBypassParameter() co
 
 juce::AudioProcessorEditor* VesperhazeAudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new VesperhazeAudioProcessorEditor (*this);
 }
 
 bool VesperhazeAudioProcessor::hasEditor() const { return true; }

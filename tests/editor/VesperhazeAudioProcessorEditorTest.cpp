@@ -454,6 +454,22 @@ TEST_F (EditorTest, OnlyTheOutputKnobTakesTypedValues)
     EXPECT_FLOAT_EQ (raw (ParameterIDs::outputTrim), -4.5f);
 }
 
+// Text boxes are made before the controls join the editor; they must still
+// end up in the editor's colours, not JUCE's defaults.
+TEST_F (EditorTest, TextBoxesTakeTheEditorsColours)
+{
+    open();
+
+    const VesperhazeLookAndFeel look;
+    for (auto slider : { resonanceSlider, harshnessSlider, outputSlider })
+    {
+        auto* textBox = textBoxOf (child<juce::Slider> (slider));
+        ASSERT_NE (textBox, nullptr);
+        EXPECT_EQ (textBox->findColour (juce::Label::outlineColourId), look.findColour (juce::Slider::textBoxOutlineColourId));
+        EXPECT_EQ (textBox->findColour (juce::Label::backgroundColourId), look.findColour (juce::Slider::textBoxBackgroundColourId));
+    }
+}
+
 TEST_F (EditorTest, DoubleClickOnTheWidthSliderReturnsToTheMiddle)
 {
     setNormalised (ParameterIDs::width, 0.2f);
