@@ -69,6 +69,10 @@ namespace
                 p3 = v;
             }
         }
+
+        // Whether removing v from the set could change the three values: only
+        // a positive value at or above the third can occupy a slot.
+        bool mayHold (float v) const noexcept { return v > 0.0f && v >= p3; }
     };
 }
 
@@ -179,12 +183,9 @@ void ResonanceSuppressor::processFrame (SuppressorChannel& channel, std::complex
     for (int k = 1; k <= lastBin; ++k)
         magnitude[k] = hypotf (bins[k].real(), bins[k].imag());
 
-    // Ascending and in place: neighbours below a bin enter with the gain this
-    // frame already gave them, neighbours above with their incoming magnitude.
-    for (int i = 1; i <= lastBin; ++i)
+    // The three strongest neighbours of bin i, scanned in full.
+    auto scanNeighbours = [magnitude, radius, lastBin] (int i) noexcept
     {
-        const auto hz = (float) ((double) i * sampleRate / fftSize);
-
         StrongestThree strongest;
 
         for (int k = std::max (i - radius, 1); k < i; ++k)
@@ -192,6 +193,36 @@ void ResonanceSuppressor::processFrame (SuppressorChannel& channel, std::complex
 
         for (int k = i + 1, end = std::min (i + radius, lastBin); k <= end; ++k)
             strongest.add (magnitude[k]);
+
+        return strongest;
+    };
+
+    StrongestThree strongest;
+
+    // Ascending and in place: neighbours below a bin enter with the gain this
+    // frame already gave them, neighbours above with their incoming magnitude.
+    // Each magnitude keeps one value while it lies on either side of the
+    // centre, so the neighbourhood slides: from bin i - 1 to bin i, bin
+    // i - 1 - radius leaves below and bin i leaves above; bin i - 1 (with its
+    // new gain) enters below and bin i + radius above. The three strongest
+    // values of a multiset do not depend on the order they are added in, so
+    // the sliding set equals a full scan; it is rescanned only when a leaving
+    // value may have held one of the three slots.
+    for (int i = 1; i <= lastBin; ++i)
+    {
+        const auto hz = (float) ((double) i * sampleRate / fftSize);
+
+        if (i == 1 || strongest.mayHold (magnitude[i]) || (i - 1 - radius >= 1 && strongest.mayHold (magnitude[i - 1 - radius])))
+        {
+            strongest = scanNeighbours (i);
+        }
+        else
+        {
+            strongest.add (magnitude[i - 1]);
+
+            if (i + radius <= lastBin)
+                strongest.add (magnitude[i + radius]);
+        }
 
         const float mag = magnitude[i];
         const float reference = ((strongest.p1 + strongest.p2) + strongest.p3) / 3.0f;
