@@ -95,7 +95,14 @@ void ResonanceSuppressor::prepare (double newSampleRate, bool studio)
         channel.detection.assign ((size_t) channel.engine.numBins, 0.0f);
     }
 
-    magnitudes.assign ((size_t) channels[0].engine.numBins, 0.0f);
+    const auto numBins = (size_t) channels[0].engine.numBins;
+    magnitudes.assign (numBins, 0.0f);
+    binTables.hz.assign (numBins, 0.0f);
+    binTables.weight.assign (numBins, 0.0f);
+    binTables.membership.assign (numBins, 0.0f);
+    binTables.band.assign (numBins, 0);
+    binTables.fftSize = 0;
+    binTables.bandsValid = false;
 
     hopMs = (double) hop * 1000.0 / sampleRate;
     bandEnergyCoeff = (float) std::exp (-hopMs / bandEnergyMs);
@@ -183,6 +190,8 @@ void ResonanceSuppressor::processFrame (SuppressorChannel& channel, std::complex
     for (int k = 1; k <= lastBin; ++k)
         magnitude[k] = hypotf (bins[k].real(), bins[k].imag());
 
+    updateBinTables (channel.engine.fftSize, numBins, harshness);
+
     // The three strongest neighbours of bin i, scanned in full.
     auto scanNeighbours = [magnitude, radius, lastBin] (int i) noexcept
     {
@@ -210,8 +219,6 @@ void ResonanceSuppressor::processFrame (SuppressorChannel& channel, std::complex
     // value may have held one of the three slots.
     for (int i = 1; i <= lastBin; ++i)
     {
-        const auto hz = (float) ((double) i * sampleRate / fftSize);
-
         if (i == 1 || strongest.mayHold (magnitude[i]) || (i - 1 - radius >= 1 && strongest.mayHold (magnitude[i - 1 - radius])))
         {
             strongest = scanNeighbours (i);
@@ -234,7 +241,7 @@ void ResonanceSuppressor::processFrame (SuppressorChannel& channel, std::complex
         detection[i] = (1.0f - c) * target + c * previous;
 
         const float resonanceDb = detection[i] * settings.resonanceAmount * settings.resonanceMaxReductionDb;
-        const float harshnessDb = harshnessBinReduction (channel, harshness, hz, mag, sums);
+        const float harshnessDb = harshnessBinReduction (channel, harshness, binTables, i, mag, sums);
         const float reductionDb = std::max (harshnessDb, resonanceDb);
 
         // A reduction of 0 dB is a gain of exactly 1: the bin stays as it is.
@@ -253,11 +260,52 @@ void ResonanceSuppressor::processFrame (SuppressorChannel& channel, std::complex
     updateHarshnessBands (channel, harshness, sums);
 }
 
-float ResonanceSuppressor::harshnessBinReduction (const SuppressorChannel& channel, const HarshnessFrame& frame,
-                                                  float hz, float magnitude, HarshnessSums& sums) noexcept
+void ResonanceSuppressor::updateBinTables (int fftSize, int numBins, const HarshnessFrame& frame) noexcept
 {
-    const int band = bandIndex (hz, frame.lowHz, frame.highHz, frame.logSpan);
-    const float w = membership (hz, frame.lowHz, frame.highHz, frame.lowerRampHz, frame.upperRampHz);
+    auto& t = binTables;
+    const int count = std::min (numBins, (int) t.hz.size());
+
+    if (fftSize != t.fftSize)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            t.hz[(size_t) i] = (float) ((double) i * sampleRate / (double) fftSize);
+            t.weight[(size_t) i] = harshnessFrequencyWeight (t.hz[(size_t) i]);
+        }
+
+        t.fftSize = fftSize;
+        t.bandsValid = false;
+    }
+
+    // A NaN edge never counts as unchanged.
+    const bool sameRange = juce::exactlyEqual (t.lowHz, frame.lowHz) && juce::exactlyEqual (t.highHz, frame.highHz)
+                        && juce::exactlyEqual (t.lowerRampHz, frame.lowerRampHz)
+                        && juce::exactlyEqual (t.upperRampHz, frame.upperRampHz);
+
+    if (t.bandsValid && sameRange)
+        return;
+
+    for (int i = 0; i < count; ++i)
+    {
+        const float hz = t.hz[(size_t) i];
+        t.band[(size_t) i] = bandIndex (hz, frame.lowHz, frame.highHz, frame.logSpan);
+        t.membership[(size_t) i] = membership (hz, frame.lowHz, frame.highHz, frame.lowerRampHz, frame.upperRampHz);
+    }
+
+    t.lowHz = frame.lowHz;
+    t.highHz = frame.highHz;
+    t.lowerRampHz = frame.lowerRampHz;
+    t.upperRampHz = frame.upperRampHz;
+    t.bandsValid = true;
+}
+
+float ResonanceSuppressor::harshnessBinReduction (const SuppressorChannel& channel, const HarshnessFrame& frame,
+                                                  const BinTables& tables, int bin, float magnitude,
+                                                  HarshnessSums& sums) noexcept
+{
+    const auto i = (size_t) bin;
+    const int band = tables.band[i];
+    const float w = tables.membership[i];
     const double energy = (double) magnitude * (double) magnitude;
 
     if (w > 0.0f)
@@ -266,14 +314,14 @@ float ResonanceSuppressor::harshnessBinReduction (const SuppressorChannel& chann
         sums.bandWeight[band] += (double) w;
     }
 
-    if (w < 1.0f && hz >= frame.referenceFloorHz)
+    if (w < 1.0f && tables.hz[i] >= frame.referenceFloorHz)
     {
         const double outside = 1.0 - (double) w;
         sums.referenceEnergy += outside * energy;
         sums.referenceWeight += outside;
     }
 
-    return w > 0.0f ? harshnessFrequencyWeight (hz) * (w * channel.bandReductionDb[band]) : 0.0f;
+    return w > 0.0f ? tables.weight[i] * (w * channel.bandReductionDb[band]) : 0.0f;
 }
 
 void ResonanceSuppressor::updateHarshnessBands (SuppressorChannel& channel, const HarshnessFrame& frame,
