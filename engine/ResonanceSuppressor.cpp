@@ -42,32 +42,21 @@ namespace
     }
 
     // Keeps the three largest values seen, p1 >= p2 >= p3; equal values take
-    // separate slots. Since p1 >= p2 >= p3, testing p3 first gives the same
-    // slots as testing p1 first, with one comparison for most values.
+    // separate slots, and a value that is not above p3 (zero, negative, NaN)
+    // changes nothing. Written as a three-stage exchange without branches: a
+    // value entering at one slot pushes that slot's value on to the next, which
+    // leaves the same three values as testing p1, then p2, then p3 in turn.
     struct StrongestThree
     {
         float p1 = 0.0f, p2 = 0.0f, p3 = 0.0f;
 
         void add (float v) noexcept
         {
-            if (! (v > p3))
-                return;
-
-            if (v > p1)
-            {
-                p3 = p2;
-                p2 = p1;
-                p1 = v;
-            }
-            else if (v > p2)
-            {
-                p3 = p2;
-                p2 = v;
-            }
-            else
-            {
-                p3 = v;
-            }
+            const float down1 = v > p1 ? p1 : v;
+            p1 = v > p1 ? v : p1;
+            const float down2 = down1 > p2 ? p2 : down1;
+            p2 = down1 > p2 ? down1 : p2;
+            p3 = down2 > p3 ? down2 : p3;
         }
 
         // Whether removing v from the set could change the three values: only

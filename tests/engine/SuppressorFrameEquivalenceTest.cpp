@@ -6,6 +6,7 @@
 #include <cmath>
 #include <complex>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -226,4 +227,35 @@ TEST (SuppressorFrameEquivalence, MatchesThePlainFrameAcrossShapesSettingsAndRan
 
     // The comparison covered frames that actually changed bins.
     EXPECT_GT (reducedFrames, 100);
+}
+
+TEST (SuppressorFrameEquivalence, NonFiniteBinsNeverEnterTheNeighbourhoodDifferently)
+{
+    // A NaN magnitude never takes a neighbour slot; an infinite one does.
+    ResonanceSuppressor suppressor;
+    suppressor.prepare (48000.0, false);
+    SuppressorSettings s;
+    s.resonanceAmount = 1.0f;
+    s.harshnessAmount = 0.0f;
+    suppressor.setSettings (s);
+
+    const int numBins = suppressor.channels[0].engine.numBins;
+    PlainChannel plain;
+    plain.detection.assign ((size_t) numBins, 0.0f);
+    std::mt19937 rng (11);
+
+    for (int frame = 0; frame < 4; ++frame)
+    {
+        auto input = makeSpectrum (numBins, rng, 5);
+        input[100] = { std::numeric_limits<float>::quiet_NaN(), 0.0f };
+        input[300] = { std::numeric_limits<float>::infinity(), 1.0f };
+        auto fast = input;
+        auto reference = input;
+
+        suppressor.processFrame (suppressor.channels[0], fast.data(), numBins);
+        plainFrame (suppressor, plain, reference.data(), numBins);
+
+        ASSERT_TRUE (sameBits (fast.data(), reference.data(), sizeof (float) * 2 * (size_t) numBins)) << frame;
+        ASSERT_TRUE (sameBits (suppressor.channels[0].detection.data(), plain.detection.data(), sizeof (float) * (size_t) numBins)) << frame;
+    }
 }
