@@ -1,5 +1,7 @@
+#include "engine/AllpassChain.h"
 #include "engine/FilterPair.h"
 #include "engine/ModulatedDelayLine.h"
+#include "engine/StereoWidener.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +13,8 @@
 
 // FilterPair runs its sections inline on its own copies of coefficients and
 // states; ModulatedDelayLine keeps its LFO step per rate and lets a bank of
-// four lines share the sine of equal phases. Each must give every output
+// four lines share the sine of equal phases; the widener runs its four
+// all-pass chains side by side. Each must give every output
 // sample bit for bit as the plain routine kept here.
 namespace
 {
@@ -271,5 +274,42 @@ TEST (WidenerBlocksEquivalence, BankLinesWhosePhasesDifferEachGetTheirOwnSine)
         for (int k = 0; k < 4; ++k)
             ASSERT_TRUE (sameBits (bank[k].processWithSine (sines[k], x[(size_t) i], 1.0f, 1, 1.0f),
                                    plain[k].process (x[(size_t) i], 1.0f, 1, 1.0f))) << "line " << k << " sample " << i;
+    }
+}
+
+//==============================================================================
+TEST (WidenerBlocksEquivalence, AllpassLanesMatchFourChains)
+{
+    StereoWidener::AllpassLanes lanes;
+    AllpassChain chains[4];
+    const auto x = noise (4000, 17, 1.0f);
+
+    for (int i = 0; i < (int) x.size(); ++i)
+    {
+        // Unconfigured first (three stages at 0), then Studio, Live and an
+        // unknown quality, states carried across; a reset halfway.
+        if (i % 1000 == 200)
+        {
+            const int quality = (i / 1000) == 1 ? 0 : ((i / 1000) == 2 ? 5 : 1);
+            lanes.configure (quality);
+
+            for (int k = 0; k < 4; ++k)
+                chains[k].configure (quality, (k & 1) != 0);
+        }
+
+        if (i == 2500)
+        {
+            lanes.reset();
+
+            for (auto& chain : chains)
+                chain.reset();
+        }
+
+        float in[4] = { x[(size_t) i], x[(size_t) ((i + 1) % 4000)], -x[(size_t) i] * 3.0f, 1e-20f * x[(size_t) i] };
+        float out[4] = { in[0], in[1], in[2], in[3] };
+        lanes.process (out);
+
+        for (int k = 0; k < 4; ++k)
+            ASSERT_TRUE (sameBits (out[k], chains[k].process (in[k]))) << "lane " << k << " sample " << i;
     }
 }
