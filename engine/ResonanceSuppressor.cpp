@@ -59,6 +59,15 @@ namespace
             p3 = down2 > p3 ? down2 : p3;
         }
 
+        // The same, skipping the exchange for a value that changes nothing:
+        // cheaper where most values stay below the third, as in the sliding
+        // updates, while full scans run the exchange without a branch.
+        void addIfAbove (float v) noexcept
+        {
+            if (v > p3)
+                add (v);
+        }
+
         // Whether removing v from the set could change the three values: only
         // a positive value at or above the third can occupy a slot.
         bool mayHold (float v) const noexcept { return v > 0.0f && v >= p3; }
@@ -214,10 +223,10 @@ void ResonanceSuppressor::processFrame (SuppressorChannel& channel, std::complex
         }
         else
         {
-            strongest.add (magnitude[i - 1]);
+            strongest.addIfAbove (magnitude[i - 1]);
 
             if (i + radius <= lastBin)
-                strongest.add (magnitude[i + radius]);
+                strongest.addIfAbove (magnitude[i + radius]);
         }
 
         const float mag = magnitude[i];
