@@ -1,5 +1,7 @@
 #include "engine/FilterPair.h"
 
+#include <algorithm>
+
 namespace
 {
     constexpr float kMinCutoffHz = 20.0f;
@@ -69,6 +71,11 @@ void FilterPair::design (bool highPass, float cutoffHz)
 
     assignSection (first, fb0, fb1, fa1, fa2);
     assignSection (second, fb0, fb1, fa1, fa2);
+
+    // process() runs on a copy of the values as the sections hold them.
+    const float* raw = first.coefficients->getRawCoefficients();
+    std::copy (raw, raw + 5, coeffs);
+    designed = true;
 }
 
 void FilterPair::setLowPass (float cutoffHz)
@@ -99,4 +106,6 @@ void FilterPair::reset()
 {
     first.reset();
     second.reset();
+    firstState[0] = firstState[1] = 0.0f;
+    secondState[0] = secondState[1] = 0.0f;
 }
