@@ -13,8 +13,6 @@ namespace
     constexpr double bandRiseMs = 400.0;
     constexpr double bandFallMs = 700.0;
 
-    float clamp01 (float v) noexcept { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
-
     float lowerRampHz (float lowHz) noexcept { return std::max (0.2f * lowHz, 1.0f); }
 
     float upperRampHz (float highHz, float nyquistHz) noexcept
