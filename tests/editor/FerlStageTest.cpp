@@ -245,6 +245,19 @@ TEST_F (FerlStageTest, TargetIsTheLargerReductionOverEighteenDecibelsWhileSuppre
     }
 }
 
+// Connected to a processor, the stage reads that processor's own suppressor
+// channels, the larger of the two.
+TEST_F (FerlStageTest, ReadsTheProcessorsSuppressorChannels)
+{
+    stage.setProcessor (&processor);
+    processor.suppressorActive.store (true);
+    processor.suppressor.channels[0].currentMaxReductionDb.store (4.5f);
+    processor.suppressor.channels[1].currentMaxReductionDb.store (9.0f);
+
+    stage.timerCallback();
+    EXPECT_FLOAT_EQ (Access::activity (stage), 0.125f);
+}
+
 TEST_F (FerlStageTest, WithoutProcessorATickOnlyRepaints)
 {
     stage.setReductionMeters (&meters[0], &meters[1]);
