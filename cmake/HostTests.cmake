@@ -19,7 +19,15 @@ target_link_libraries(vesperhaze_host_tests PRIVATE
     juce::juce_audio_processors
     juce::juce_recommended_config_flags
     GTest::gtest
+    X11::X11
     png jpeg z)
 add_dependencies(vesperhaze_host_tests Vesperhaze_VST3)
+
+# The editor tests open windows: run the binary on a virtual X display.
+find_package(X11 REQUIRED)
+find_program(XVFB_RUN xvfb-run)
+if(XVFB_RUN)
+    set_target_properties(vesperhaze_host_tests PROPERTIES CROSSCOMPILING_EMULATOR "${XVFB_RUN};-a")
+endif()
 gtest_discover_tests(vesperhaze_host_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
     PROPERTIES TIMEOUT 300)

@@ -5,8 +5,17 @@ if(NOT EXISTS "${VESPERHAZE_JUCE_DIR}/CMakeLists.txt")
 endif()
 add_subdirectory("${VESPERHAZE_JUCE_DIR}" "${CMAKE_BINARY_DIR}/juce" EXCLUDE_FROM_ALL)
 
-# FFTW's static single-precision library, used by juce::dsp::FFT.
-find_library(VESPERHAZE_FFTW3F_STATIC NAMES libfftw3f.a REQUIRED)
+# juce::dsp::FFT runs on FFTW's static single-precision library when this is on,
+# on JUCE's built-in engine when it is off. Outputs differ only by float rounding.
+option(VESPERHAZE_USE_FFTW "Use FFTW as the engine of juce::dsp::FFT" ON)
+if(VESPERHAZE_USE_FFTW)
+    find_library(VESPERHAZE_FFTW3F_STATIC NAMES libfftw3f.a REQUIRED)
+    set(VESPERHAZE_FFT_DEFINITIONS JUCE_DSP_USE_STATIC_FFTW=1)
+    set(VESPERHAZE_FFT_LIBRARIES ${VESPERHAZE_FFTW3F_STATIC})
+else()
+    set(VESPERHAZE_FFT_DEFINITIONS JUCE_DSP_USE_STATIC_FFTW=0)
+    set(VESPERHAZE_FFT_LIBRARIES "")
+endif()
 
 # Settings shared by every target that compiles JUCE modules.
 add_library(vesperhaze_juce_options INTERFACE)
@@ -19,6 +28,6 @@ target_compile_definitions(vesperhaze_juce_options INTERFACE
     JUCE_USE_LAME_AUDIO_FORMAT=0
     JUCE_USE_WINDOWS_MEDIA_FORMAT=0
     JUCE_VST3_CAN_REPLACE_VST2=0
-    JUCE_DSP_USE_STATIC_FFTW=1
+    ${VESPERHAZE_FFT_DEFINITIONS}
     JUCE_MODAL_LOOPS_PERMITTED=1)
-target_link_libraries(vesperhaze_juce_options INTERFACE ${VESPERHAZE_FFTW3F_STATIC} png jpeg z)
+target_link_libraries(vesperhaze_juce_options INTERFACE ${VESPERHAZE_FFT_LIBRARIES} png jpeg z)

@@ -27,3 +27,4 @@ if(VESPERHAZE_EDITOR_TESTS)
 endif()
 
 include(cmake/HostTests.cmake)
+include(cmake/StandaloneTests.cmake)

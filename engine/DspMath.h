@@ -2,6 +2,12 @@
 
 #include <cmath>
 
+// Limits v to 0..1.
+inline float clamp01 (float v) noexcept
+{
+    return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v);
+}
+
 // Hermite step between two edges, single precision, evaluated as (3 - 2t)·t².
 inline float smoothStep (float edge0, float edge1, float x) noexcept
 {

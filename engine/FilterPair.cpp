@@ -1,21 +1,34 @@
 #include "engine/FilterPair.h"
 
+#include <algorithm>
+
 namespace
 {
     constexpr float kMinCutoffHz = 20.0f;
     constexpr double kMaxCutoffRatio = 0.45;
     constexpr double kSqrtTwo = 1.4142135623730951;
 
-    // Gives the section a coefficient object of its own. A section still carrying
-    // JUCE's default first-order design would resize and clear its state lazily on
-    // its next sample; doing it here keeps that allocation out of the audio path.
+    // Gives the section the new design. Once a section owns a second-order
+    // coefficient object of its own, the values are assigned into it, so
+    // redesigning while audio runs allocates nothing; the stored values are those
+    // a newly made object would hold. A section still
+    // carrying JUCE's default first-order design would resize and clear its state
+    // lazily on its next sample; doing it here keeps that out of the audio path.
     void assignSection (juce::dsp::IIR::Filter<float>& section,
                         float b0, float b1, float a1, float a2)
     {
-        const bool orderChanges = section.coefficients == nullptr
-                               || section.coefficients->getFilterOrder() != 2;
+        auto& current = section.coefficients;
 
-        section.coefficients = new juce::dsp::IIR::Coefficients<float> (b0, b1, b0, 1.0f, a1, a2);
+        if (current != nullptr && current->getFilterOrder() == 2 && current->getReferenceCount() == 1)
+        {
+            // Reuses the object's storage: JUCE keeps room for eight values.
+            *current = std::array<float, 6> { b0, b1, b0, 1.0f, a1, a2 };
+            return;
+        }
+
+        const bool orderChanges = current == nullptr || current->getFilterOrder() != 2;
+
+        current = new juce::dsp::IIR::Coefficients<float> (b0, b1, b0, 1.0f, a1, a2);
 
         if (orderChanges)
             section.reset();
@@ -58,6 +71,11 @@ void FilterPair::design (bool highPass, float cutoffHz)
 
     assignSection (first, fb0, fb1, fa1, fa2);
     assignSection (second, fb0, fb1, fa1, fa2);
+
+    // process() runs on a copy of the values as the sections hold them.
+    const float* raw = first.coefficients->getRawCoefficients();
+    std::copy (raw, raw + 5, coeffs);
+    designed = true;
 }
 
 void FilterPair::setLowPass (float cutoffHz)
@@ -88,4 +106,6 @@ void FilterPair::reset()
 {
     first.reset();
     second.reset();
+    firstState[0] = firstState[1] = 0.0f;
+    secondState[0] = secondState[1] = 0.0f;
 }

@@ -7,8 +7,6 @@
 
 namespace
 {
-    float clamp01 (float v) noexcept { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
-
     void overrideIfOn (const juce::AudioProcessorValueTreeState& p, const char* switchId,
                        const char* valueId, float& field) noexcept
     {

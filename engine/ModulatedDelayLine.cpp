@@ -11,6 +11,8 @@ void ModulatedDelayLine::prepare (double newSampleRate, bool offsetPhase) noexce
     // would leave the phase non-finite for good.
     sampleRate = (std::isfinite (newSampleRate) && newSampleRate >= 1.0) ? newSampleRate
                                                                           : kFallbackSampleRate;
+    studioPhaseStep = phaseStep (0.071, sampleRate);
+    livePhaseStep = phaseStep (0.053, sampleRate);
     initialPhase = offsetPhase ? kOffsetPhase : 0.0;
     reset();
 }

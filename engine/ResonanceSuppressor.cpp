@@ -13,8 +13,6 @@ namespace
     constexpr double bandRiseMs = 400.0;
     constexpr double bandFallMs = 700.0;
 
-    float clamp01 (float v) noexcept { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
-
     float lowerRampHz (float lowHz) noexcept { return std::max (0.2f * lowHz, 1.0f); }
 
     float upperRampHz (float highHz, float nyquistHz) noexcept
@@ -42,33 +40,35 @@ namespace
     }
 
     // Keeps the three largest values seen, p1 >= p2 >= p3; equal values take
-    // separate slots. Since p1 >= p2 >= p3, testing p3 first gives the same
-    // slots as testing p1 first, with one comparison for most values.
+    // separate slots, and a value that is not above p3 (zero, negative, NaN)
+    // changes nothing. Written as a three-stage exchange without branches: a
+    // value entering at one slot pushes that slot's value on to the next, which
+    // leaves the same three values as testing p1, then p2, then p3 in turn.
     struct StrongestThree
     {
         float p1 = 0.0f, p2 = 0.0f, p3 = 0.0f;
 
         void add (float v) noexcept
         {
-            if (! (v > p3))
-                return;
-
-            if (v > p1)
-            {
-                p3 = p2;
-                p2 = p1;
-                p1 = v;
-            }
-            else if (v > p2)
-            {
-                p3 = p2;
-                p2 = v;
-            }
-            else
-            {
-                p3 = v;
-            }
+            const float down1 = v > p1 ? p1 : v;
+            p1 = v > p1 ? v : p1;
+            const float down2 = down1 > p2 ? p2 : down1;
+            p2 = down1 > p2 ? down1 : p2;
+            p3 = down2 > p3 ? down2 : p3;
         }
+
+        // The same, skipping the exchange for a value that changes nothing:
+        // cheaper where most values stay below the third, as in the sliding
+        // updates, while full scans run the exchange without a branch.
+        void addIfAbove (float v) noexcept
+        {
+            if (v > p3)
+                add (v);
+        }
+
+        // Whether removing v from the set could change the three values: only
+        // a positive value at or above the third can occupy a slot.
+        bool mayHold (float v) const noexcept { return v > 0.0f && v >= p3; }
     };
 }
 
@@ -91,7 +91,14 @@ void ResonanceSuppressor::prepare (double newSampleRate, bool studio)
         channel.detection.assign ((size_t) channel.engine.numBins, 0.0f);
     }
 
-    magnitudes.assign ((size_t) channels[0].engine.numBins, 0.0f);
+    const auto numBins = (size_t) channels[0].engine.numBins;
+    magnitudes.assign (numBins, 0.0f);
+    binTables.hz.assign (numBins, 0.0f);
+    binTables.weight.assign (numBins, 0.0f);
+    binTables.membership.assign (numBins, 0.0f);
+    binTables.band.assign (numBins, 0);
+    binTables.fftSize = 0;
+    binTables.bandsValid = false;
 
     hopMs = (double) hop * 1000.0 / sampleRate;
     bandEnergyCoeff = (float) std::exp (-hopMs / bandEnergyMs);
@@ -179,12 +186,11 @@ void ResonanceSuppressor::processFrame (SuppressorChannel& channel, std::complex
     for (int k = 1; k <= lastBin; ++k)
         magnitude[k] = hypotf (bins[k].real(), bins[k].imag());
 
-    // Ascending and in place: neighbours below a bin enter with the gain this
-    // frame already gave them, neighbours above with their incoming magnitude.
-    for (int i = 1; i <= lastBin; ++i)
-    {
-        const auto hz = (float) ((double) i * sampleRate / fftSize);
+    updateBinTables (channel.engine.fftSize, numBins, harshness);
 
+    // The three strongest neighbours of bin i, scanned in full.
+    auto scanNeighbours = [magnitude, radius, lastBin] (int i) noexcept
+    {
         StrongestThree strongest;
 
         for (int k = std::max (i - radius, 1); k < i; ++k)
@@ -192,6 +198,34 @@ void ResonanceSuppressor::processFrame (SuppressorChannel& channel, std::complex
 
         for (int k = i + 1, end = std::min (i + radius, lastBin); k <= end; ++k)
             strongest.add (magnitude[k]);
+
+        return strongest;
+    };
+
+    StrongestThree strongest;
+
+    // Ascending and in place: neighbours below a bin enter with the gain this
+    // frame already gave them, neighbours above with their incoming magnitude.
+    // Each magnitude keeps one value while it lies on either side of the
+    // centre, so the neighbourhood slides: from bin i - 1 to bin i, bin
+    // i - 1 - radius leaves below and bin i leaves above; bin i - 1 (with its
+    // new gain) enters below and bin i + radius above. The three strongest
+    // values of a multiset do not depend on the order they are added in, so
+    // the sliding set equals a full scan; it is rescanned only when a leaving
+    // value may have held one of the three slots.
+    for (int i = 1; i <= lastBin; ++i)
+    {
+        if (i == 1 || strongest.mayHold (magnitude[i]) || (i - 1 - radius >= 1 && strongest.mayHold (magnitude[i - 1 - radius])))
+        {
+            strongest = scanNeighbours (i);
+        }
+        else
+        {
+            strongest.addIfAbove (magnitude[i - 1]);
+
+            if (i + radius <= lastBin)
+                strongest.addIfAbove (magnitude[i + radius]);
+        }
 
         const float mag = magnitude[i];
         const float reference = ((strongest.p1 + strongest.p2) + strongest.p3) / 3.0f;
@@ -203,7 +237,7 @@ void ResonanceSuppressor::processFrame (SuppressorChannel& channel, std::complex
         detection[i] = (1.0f - c) * target + c * previous;
 
         const float resonanceDb = detection[i] * settings.resonanceAmount * settings.resonanceMaxReductionDb;
-        const float harshnessDb = harshnessBinReduction (channel, harshness, hz, mag, sums);
+        const float harshnessDb = harshnessBinReduction (channel, harshness, binTables, i, mag, sums);
         const float reductionDb = std::max (harshnessDb, resonanceDb);
 
         // A reduction of 0 dB is a gain of exactly 1: the bin stays as it is.
@@ -222,11 +256,52 @@ void ResonanceSuppressor::processFrame (SuppressorChannel& channel, std::complex
     updateHarshnessBands (channel, harshness, sums);
 }
 
-float ResonanceSuppressor::harshnessBinReduction (const SuppressorChannel& channel, const HarshnessFrame& frame,
-                                                  float hz, float magnitude, HarshnessSums& sums) noexcept
+void ResonanceSuppressor::updateBinTables (int fftSize, int numBins, const HarshnessFrame& frame) noexcept
 {
-    const int band = bandIndex (hz, frame.lowHz, frame.highHz, frame.logSpan);
-    const float w = membership (hz, frame.lowHz, frame.highHz, frame.lowerRampHz, frame.upperRampHz);
+    auto& t = binTables;
+    const int count = std::min (numBins, (int) t.hz.size());
+
+    if (fftSize != t.fftSize)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            t.hz[(size_t) i] = (float) ((double) i * sampleRate / (double) fftSize);
+            t.weight[(size_t) i] = harshnessFrequencyWeight (t.hz[(size_t) i]);
+        }
+
+        t.fftSize = fftSize;
+        t.bandsValid = false;
+    }
+
+    // A NaN edge never counts as unchanged.
+    const bool sameRange = juce::exactlyEqual (t.lowHz, frame.lowHz) && juce::exactlyEqual (t.highHz, frame.highHz)
+                        && juce::exactlyEqual (t.lowerRampHz, frame.lowerRampHz)
+                        && juce::exactlyEqual (t.upperRampHz, frame.upperRampHz);
+
+    if (t.bandsValid && sameRange)
+        return;
+
+    for (int i = 0; i < count; ++i)
+    {
+        const float hz = t.hz[(size_t) i];
+        t.band[(size_t) i] = bandIndex (hz, frame.lowHz, frame.highHz, frame.logSpan);
+        t.membership[(size_t) i] = membership (hz, frame.lowHz, frame.highHz, frame.lowerRampHz, frame.upperRampHz);
+    }
+
+    t.lowHz = frame.lowHz;
+    t.highHz = frame.highHz;
+    t.lowerRampHz = frame.lowerRampHz;
+    t.upperRampHz = frame.upperRampHz;
+    t.bandsValid = true;
+}
+
+float ResonanceSuppressor::harshnessBinReduction (const SuppressorChannel& channel, const HarshnessFrame& frame,
+                                                  const BinTables& tables, int bin, float magnitude,
+                                                  HarshnessSums& sums) noexcept
+{
+    const auto i = (size_t) bin;
+    const int band = tables.band[i];
+    const float w = tables.membership[i];
     const double energy = (double) magnitude * (double) magnitude;
 
     if (w > 0.0f)
@@ -235,14 +310,14 @@ float ResonanceSuppressor::harshnessBinReduction (const SuppressorChannel& chann
         sums.bandWeight[band] += (double) w;
     }
 
-    if (w < 1.0f && hz >= frame.referenceFloorHz)
+    if (w < 1.0f && tables.hz[i] >= frame.referenceFloorHz)
     {
         const double outside = 1.0 - (double) w;
         sums.referenceEnergy += outside * energy;
         sums.referenceWeight += outside;
     }
 
-    return w > 0.0f ? harshnessFrequencyWeight (hz) * (w * channel.bandReductionDb[band]) : 0.0f;
+    return w > 0.0f ? tables.weight[i] * (w * channel.bandReductionDb[band]) : 0.0f;
 }
 
 void ResonanceSuppressor::updateHarshnessBands (SuppressorChannel& channel, const HarshnessFrame& frame,

@@ -83,14 +83,33 @@ private:
 
     void updateResonanceCoefficients() noexcept;
 
+    // What each bin's harshness step needs from its frequency alone. The values
+    // depend only on the transform size, the sample rate and the harshness
+    // range, so they are kept across frames and recomputed when one changes.
+    struct BinTables
+    {
+        std::vector<float> hz;         // centre frequency of each bin
+        std::vector<float> weight;     // harshnessFrequencyWeight (hz)
+        std::vector<float> membership; // band membership for the range below
+        std::vector<int> band;         // band index for the range below
+        int fftSize = 0;               // transform size the frequencies were made for
+        float lowHz = 0.0f, highHz = 0.0f, lowerRampHz = 0.0f, upperRampHz = 0.0f;
+        bool bandsValid = false;
+    };
+
+    // Brings the tables in line with this frame; allocates nothing once prepared.
+    void updateBinTables (int fftSize, int numBins, const HarshnessFrame& frame) noexcept;
+
     // Adds the bin's energy to the frame's sums and returns its harshness
     // reduction from the previous frame's band reductions.
     static float harshnessBinReduction (const SuppressorChannel& channel, const HarshnessFrame& frame,
-                                        float hz, float magnitude, HarshnessSums& sums) noexcept;
+                                        const BinTables& tables, int bin, float magnitude,
+                                        HarshnessSums& sums) noexcept;
 
     void updateHarshnessBands (SuppressorChannel& channel, const HarshnessFrame& frame,
                                const HarshnessSums& sums) const noexcept;
 
     // Magnitude of every bin of the current frame, updated as each bin's gain is applied.
     std::vector<float> magnitudes;
+    BinTables binTables;
 };

@@ -84,11 +84,8 @@ void StereoWidener::setQuality (int quality)
     appliedQuality = quality;
 
     // Chains 0 and 2 of each path take one coefficient set, 1 and 3 the other.
-    for (int k = 0; k < 4; ++k)
-    {
-        legacyAllpass[k].configure (quality, (k & 1) != 0);
-        adaptiveAllpass[k].configure (quality, (k & 1) != 0);
-    }
+    legacyAllpass.configure (quality);
+    adaptiveAllpass.configure (quality);
 
     sideLowPass.prepareLowPass (sampleRate, quality == 1 ? studioSideLowPassHz : liveSideLowPassHz);
 }
@@ -106,11 +103,8 @@ void StereoWidener::reset()
     sideLowPass.reset();
     sideHighPass.reset();
 
-    for (int k = 0; k < 4; ++k)
-    {
-        legacyAllpass[k].reset();
-        adaptiveAllpass[k].reset();
-    }
+    legacyAllpass.reset();
+    adaptiveAllpass.reset();
 
     for (int k = 0; k < 4; ++k)
     {
@@ -140,8 +134,7 @@ void StereoWidener::resetMode (int mode)
 
         airHighPass.reset();
 
-        for (auto& chain : legacyAllpass)
-            chain.reset();
+        legacyAllpass.reset();
 
         for (auto& line : legacyDelays)
             line.reset();
@@ -153,8 +146,7 @@ void StereoWidener::resetMode (int mode)
         for (auto& splitter : adaptiveSplitters)
             splitter.reset();
 
-        for (auto& chain : adaptiveAllpass)
-            chain.reset();
+        adaptiveAllpass.reset();
 
         for (auto& line : adaptiveDelays)
             line.reset();

@@ -24,6 +24,56 @@ public:
     void prepare (double newSampleRate);
     void process (juce::AudioBuffer<float>& buffer);
 
+    // A path's four all-pass chains run side by side, one lane each: chains 0
+    // and 2 with the first coefficient set, 1 and 3 with the second. Every
+    // stage does for each lane exactly what AllpassChain::process does, so
+    // the four lanes can share vector instructions with the same results.
+    struct AllpassLanes
+    {
+        static constexpr int kMaxStages = AllpassChain::kMaxStages;
+
+        // Stage count and coefficients as AllpassChain::configure sets them;
+        // the states stay as they are.
+        void configure (int quality) noexcept
+        {
+            for (int k = 0; k < 4; ++k)
+            {
+                AllpassChain chain;
+                chain.configure (quality, (k & 1) != 0);
+                numStages = chain.getNumStages();
+
+                for (int stage = 0; stage < kMaxStages; ++stage)
+                    coefficients[stage][k] = chain.getCoefficient (stage);
+            }
+        }
+
+        void reset() noexcept
+        {
+            for (auto& stage : state)
+                for (auto& s : stage)
+                    s = 0.0f;
+        }
+
+        // Runs lane k on x[k] and leaves its output there.
+        void process (float (&x)[4]) noexcept
+        {
+            for (int stage = 0; stage < numStages; ++stage)
+            {
+                for (int k = 0; k < 4; ++k)
+                {
+                    const float a = coefficients[stage][k];
+                    const float y = a * x[k] + state[stage][k];
+                    state[stage][k] = x[k] - y * a;
+                    x[k] = y;
+                }
+            }
+        }
+
+        alignas (16) float coefficients[kMaxStages][4] = {};
+        alignas (16) float state[kMaxStages][4] = {};
+        int numStages = 3;
+    };
+
 private:
     double sampleRate = 48000.0;
 
@@ -45,7 +95,7 @@ private:
     // Legacy path
     BandSplitter legacySplitters[2];
     FilterPair airHighPass;
-    AllpassChain legacyAllpass[4];
+    AllpassLanes legacyAllpass;
     ModulatedDelayLine legacyDelays[4];
 
     // Shared detectors and meters
@@ -56,7 +106,7 @@ private:
 
     // Adaptive Side V2 path
     BandSplitter adaptiveSplitters[2];
-    AllpassChain adaptiveAllpass[4];
+    AllpassLanes adaptiveAllpass;
     ModulatedDelayLine adaptiveDelays[4];
     FilterPair sideHighPass;
     FilterPair sideLowPass;

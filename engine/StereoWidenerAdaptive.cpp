@@ -52,16 +52,21 @@ void StereoWidener::processAdaptiveSide (juce::AudioBuffer<float>& buffer)
         const float G = motionWeight * motionSmoother.getNextValue();
         const float bodyMotion = G * 0.2f;
 
+        // The four chains side by side: mid-band pair, then high-band pair.
+        float chains[4] = { mid0, mid1, high0, high1 };
+        adaptiveAllpass.process (chains);
+
+        double lfoSines[4];
+        ModulatedDelayLine::nextBankSines (adaptiveDelays, quality, lfoSines);
+
         // Body side: decorrelated mid-band pair, high-passed at the low-mono frequency.
-        const float y0 = adaptiveDelays[0].process (adaptiveAllpass[0].process (mid0), bodyMotion, quality, 0.08f);
-        const float y1 = adaptiveDelays[1].process (adaptiveAllpass[1].process (mid1), bodyMotion, quality, 0.08f);
+        const float y0 = adaptiveDelays[0].processWithSine (lfoSines[0], chains[0], bodyMotion, quality, 0.08f);
+        const float y1 = adaptiveDelays[1].processWithSine (lfoSines[1], chains[1], bodyMotion, quality, 0.08f);
         const float Sm = sideHighPass.process ((y0 - y1) * 0.5f);
 
         // Presence side: decorrelated high-band pair, ducked and low-passed.
-        const float x2 = adaptiveAllpass[2].process (high0);
-        const float x3 = adaptiveAllpass[3].process (high1);
-        const float y2 = adaptiveDelays[2].process (x2, G, quality, 1.0f);
-        const float y3 = adaptiveDelays[3].process (x3, G * 0.72f, quality, 1.0f);
+        const float y2 = adaptiveDelays[2].processWithSine (lfoSines[2], chains[2], G, quality, 1.0f);
+        const float y3 = adaptiveDelays[3].processWithSine (lfoSines[3], chains[3], G * 0.72f, quality, 1.0f);
         const float H  = (y2 - y3) * 0.5f;
         const float f  = sideEnvelope.process (H);
         const float Sh = sideLowPass.process (f * H);

@@ -34,16 +34,21 @@ void StereoWidener::processLegacy (juce::AudioBuffer<float>& buffer)
         const float motion     = motionSmoother.getNextValue();
         const float bodyMotion = motion * 0.2f;
 
+        // The four chains side by side: mid-band pair, then high-band pair.
+        float chains[4] = { mid0, mid1, high0, high1 };
+        legacyAllpass.process (chains);
+
+        double lfoSines[4];
+        ModulatedDelayLine::nextBankSines (legacyDelays, quality, lfoSines);
+
         // Decorrelated mid-band pair: a short delay, a fifth of the motion.
-        const float y0 = legacyDelays[0].process (legacyAllpass[0].process (mid0), bodyMotion, quality, 0.08f);
-        const float y1 = legacyDelays[1].process (legacyAllpass[1].process (mid1), bodyMotion, quality, 0.08f);
+        const float y0 = legacyDelays[0].processWithSine (lfoSines[0], chains[0], bodyMotion, quality, 0.08f);
+        const float y1 = legacyDelays[1].processWithSine (lfoSines[1], chains[1], bodyMotion, quality, 0.08f);
         const float U  = (y0 - y1) * 0.5f;
 
         // Decorrelated high-band pair: the full base delay and motion.
-        const float x2 = legacyAllpass[2].process (high0);
-        const float x3 = legacyAllpass[3].process (high1);
-        const float y2 = legacyDelays[2].process (x2, motion, quality, 1.0f);
-        const float y3 = legacyDelays[3].process (x3, motion, quality, 1.0f);
+        const float y2 = legacyDelays[2].processWithSine (lfoSines[2], chains[2], motion, quality, 1.0f);
+        const float y3 = legacyDelays[3].processWithSine (lfoSines[3], chains[3], motion, quality, 1.0f);
         const float V  = (y2 - y3) * 0.5f;
 
         const float t  = midTransient.process (M);

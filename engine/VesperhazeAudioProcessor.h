@@ -1,5 +1,8 @@
 #pragma once
 
+#include "engine/ResonanceSuppressor.h"
+#include "engine/StereoWidener.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
@@ -42,8 +45,19 @@ public:
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
     juce::AudioProcessorValueTreeState parameters;
+    StereoWidener widener;
+    ResonanceSuppressor suppressor;
     std::atomic<bool> suppressorActive { false };
 
 private:
+    // Tone protection: engagement, dry delay for the delta monitor, transforms.
+    void prepareToneProtection (double sampleRate, int maximumExpectedSamplesPerBlock);
+    void processToneProtection (juce::AudioBuffer<float>& buffer);
+    void delayDry (const juce::AudioBuffer<float>& buffer, int delayLength);
+
+    juce::AudioBuffer<float> dryDelayLine;
+    juce::AudioBuffer<float> delayedDryBuffer;
+    int dryDelayWritePosition = 0;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VesperhazeAudioProcessor)
 };

@@ -84,9 +84,9 @@ TEST (MacroMappings, WidthTable)
         const auto s = mapWidthToWidenerSettings (c.w, 1);
         EXPECT_EQ (s.width, std::clamp (c.w, 0.0f, 1.0f));
         EXPECT_NEAR (s.depth, c.depth, 1e-6f);
-        if (c.body >= 0) EXPECT_NEAR (s.bodyWidth, c.body, 1e-4f);
-        if (c.presence >= 0) EXPECT_NEAR (s.presenceWidth, c.presence, 1e-4f);
-        if (c.transient >= 0) EXPECT_NEAR (s.transientProtect, c.transient, 1e-6f);
+        if (c.body >= 0) { EXPECT_NEAR (s.bodyWidth, c.body, 1e-4f); }
+        if (c.presence >= 0) { EXPECT_NEAR (s.presenceWidth, c.presence, 1e-4f); }
+        if (c.transient >= 0) { EXPECT_NEAR (s.transientProtect, c.transient, 1e-6f); }
         EXPECT_NEAR (s.motion, c.motion, 1e-4f);
         EXPECT_NEAR (s.outputTrimDb, c.trim, 1e-6f);
         EXPECT_EQ (s.lowMonoHz, 300.0f);

@@ -68,3 +68,96 @@ TEST_F (HostFixture, BypassReturnsStereoInputUnchanged)
     }
     plugin->releaseResources();
 }
+
+namespace
+{
+    double energy (const std::vector<float>& x)
+    {
+        double sum = 0;
+        for (auto v : x)
+            sum += (double) v * v;
+        return sum / (double) juce::jmax<size_t> (x.size(), 1);
+    }
+}
+
+// Each mode widens: the side signal changes while the mono sum keeps its level.
+TEST_F (HostFixture, EachModeWidensAndStaysMonoCompatible)
+{
+    for (float mode : { 0.0f, 1.0f })
+    {
+        auto plugin = load();
+        ASSERT_NE (plugin, nullptr);
+        parameterNamed (*plugin, "Widener Mode")->setValueNotifyingHost (mode);
+        parameterNamed (*plugin, "Width")->setValueNotifyingHost (0.8f);
+        plugin->prepareToPlay (48000.0, 512);
+
+        juce::Random random (11);
+        juce::MidiBuffer midi;
+        std::vector<float> sumIn, sumOut, sideIn, sideOut;
+
+        for (int block = 0; block < 60; ++block)
+        {
+            juce::AudioBuffer<float> buffer (2, 512);
+            for (int i = 0; i < 512; ++i)
+            {
+                // Mostly-centred material: a shared part and a little of each side.
+                const float shared = 0.4f * (2.0f * random.nextFloat() - 1.0f);
+                buffer.setSample (0, i, shared + 0.05f * (2.0f * random.nextFloat() - 1.0f));
+                buffer.setSample (1, i, shared + 0.05f * (2.0f * random.nextFloat() - 1.0f));
+            }
+            const juce::AudioBuffer<float> input (buffer);
+            plugin->processBlock (buffer, midi);
+
+            if (block < 10)
+                continue; // let the smoothers settle
+            for (int i = 0; i < 512; ++i)
+            {
+                sumIn.push_back (input.getSample (0, i) + input.getSample (1, i));
+                sideIn.push_back (input.getSample (0, i) - input.getSample (1, i));
+                sumOut.push_back (buffer.getSample (0, i) + buffer.getSample (1, i));
+                sideOut.push_back (buffer.getSample (0, i) - buffer.getSample (1, i));
+            }
+        }
+        plugin->releaseResources();
+
+        const double sideGainDb = 10.0 * std::log10 (energy (sideOut) / energy (sideIn));
+        const double monoGainDb = 10.0 * std::log10 (energy (sumOut) / energy (sumIn));
+        EXPECT_GT (sideGainDb, 3.0) << "mode " << mode;
+        EXPECT_NEAR (monoGainDb, 0.0, 3.0) << "mode " << mode;
+    }
+}
+
+// The host learns the latency of tone protection: the transform size while it
+// is engaged, following the quality of the last preparation.
+TEST_F (HostFixture, ToneProtectionLatencyReachesTheHost)
+{
+    auto plugin = load();
+    ASSERT_NE (plugin, nullptr);
+    plugin->prepareToPlay (48000.0, 512);
+    EXPECT_EQ (plugin->getLatencySamples(), 0);
+
+    juce::MidiBuffer midi;
+    juce::AudioBuffer<float> buffer (2, 512);
+    auto runBlock = [&] { buffer.clear(); plugin->processBlock (buffer, midi); pumpMessages(); };
+
+    parameterNamed (*plugin, "Resonance Suppress")->setValueNotifyingHost (0.5f);
+    runBlock();
+    runBlock();
+    EXPECT_EQ (plugin->getLatencySamples(), 1024);
+
+    parameterNamed (*plugin, "Quality")->setValueNotifyingHost (1.0f);
+    runBlock();
+    EXPECT_EQ (plugin->getLatencySamples(), 1024);
+
+    plugin->releaseResources();
+    plugin->prepareToPlay (48000.0, 512);
+    runBlock();
+    runBlock();
+    EXPECT_EQ (plugin->getLatencySamples(), 2048);
+
+    parameterNamed (*plugin, "Resonance Suppress")->setValueNotifyingHost (0.0f);
+    runBlock();
+    runBlock();
+    EXPECT_EQ (plugin->getLatencySamples(), 0);
+    plugin->releaseResources();
+}

@@ -1,0 +1,88 @@
+#include "bench/BenchSignal.h"
+
+#include "engine/ParameterIDs.h"
+#include "engine/VesperhazeAudioProcessor.h"
+
+#include <memory>
+
+// VesperhazeAudioProcessor::processBlock on a fixed stereo programme.
+// Arguments: mode (0 Legacy, 1 Adaptive Side V2), quality (0 Live, 1 Studio),
+// tone protection (0 off, 1 resonance and harshness on, 2 on with the delta
+// monitor), sample rate in Hz, block size.
+namespace
+{
+    namespace id = ParameterIDs;
+
+    void setRaw (VesperhazeAudioProcessor& p, const char* paramId, float raw)
+    {
+        auto* param = p.parameters.getParameter (paramId);
+        param->setValueNotifyingHost (param->convertTo0to1 (raw));
+    }
+
+    void processBlock (benchmark::State& state)
+    {
+        const auto mode = (float) state.range (0);
+        const auto quality = (float) state.range (1);
+        const auto tone = state.range (2);
+        const auto sampleRate = (double) state.range (3);
+        const auto blockSize = (int) state.range (4);
+
+        auto processor = std::make_unique<VesperhazeAudioProcessor>();
+        auto& p = *processor;
+        setRaw (p, id::width, 0.8f);
+        setRaw (p, id::widenerMode, mode);
+        setRaw (p, id::quality, quality);
+        setRaw (p, id::resonanceAmount, tone > 0 ? 0.7f : 0.0f);
+        setRaw (p, id::harshnessAmount, tone > 0 ? 0.5f : 0.0f);
+        setRaw (p, id::resonanceDeltaMonitor, tone == 2 ? 1.0f : 0.0f);
+        p.prepareToPlay (sampleRate, blockSize);
+
+        // Two seconds of programme, played in a loop block by block.
+        const int programmeBlocks = juce::jmax (1, (int) (2.0 * sampleRate) / blockSize);
+        const auto programme = bench::makeProgramme (sampleRate, programmeBlocks * blockSize);
+        juce::AudioBuffer<float> block (2, blockSize);
+        juce::MidiBuffer midi;
+        int position = 0;
+
+        auto runBlock = [&]
+        {
+            for (int ch = 0; ch < 2; ++ch)
+                block.copyFrom (ch, 0, programme, ch, position * blockSize, blockSize);
+
+            p.processBlock (block, midi);
+            position = (position + 1) % programmeBlocks;
+        };
+
+        // Settle the parameter ramps and fill the transform frames first.
+        for (int i = 0; i < programmeBlocks; ++i)
+            runBlock();
+
+        for (auto _ : state)
+        {
+            runBlock();
+            benchmark::DoNotOptimize (block.getReadPointer (0));
+            benchmark::ClobberMemory();
+        }
+
+        bench::reportRealTimeFactor (state, blockSize, sampleRate);
+    }
+
+    void fullMatrix (benchmark::internal::Benchmark* b)
+    {
+        b->ArgNames ({ "mode", "studio", "tone", "rate", "block" });
+
+        for (int mode : { 0, 1 })
+            for (int studio : { 0, 1 })
+                for (int tone : { 0, 1, 2 })
+                    b->Args ({ mode, studio, tone, 48000, 512 });
+
+        // Rate and block size on the lightest and the heaviest setting.
+        for (int tone : { 0, 2 })
+            for (int rate : { 44100, 48000, 96000 })
+                for (int block : { 32, 512, 4096 })
+                    if (! (rate == 48000 && block == 512))
+                        b->Args ({ 1, 1, tone, rate, block });
+    }
+}
+
+BENCHMARK (processBlock)->Apply (fullMatrix)->Unit (benchmark::kMicrosecond);

@@ -1,0 +1,71 @@
+#include <gtest/gtest.h>
+
+#include "editor/EmbeddedFonts.h"
+
+#include <BinaryData.h>
+
+namespace
+{
+struct FontCase
+{
+    const char* label;
+    juce::Font (*make) (float);
+    const char* family;
+    const char* style;
+};
+
+const FontCase fontCases[] = {
+    { "Oxanium Bold",            oxaniumBoldFont,           "Oxanium",          "Bold" },
+    { "Barlow Condensed Light",  barlowCondensedLightFont,  "Barlow Condensed", "Light" },
+    { "Barlow Condensed Medium", barlowCondensedMediumFont, "Barlow Condensed", "Medium" },
+    { "Rajdhani Medium",         rajdhaniMediumFont,        "Rajdhani",         "Medium" },
+};
+}
+
+TEST (EmbeddedFonts, EachRoutineGivesItsFamilyAndStyleFromTheEmbeddedData)
+{
+    for (const auto& c : fontCases)
+    {
+        SCOPED_TRACE (c.label);
+        const auto font = c.make (20.0f);
+        auto typeface = font.getTypefacePtr();
+        ASSERT_NE (typeface, nullptr);
+        EXPECT_EQ (typeface->getName(), c.family);
+        EXPECT_EQ (typeface->getStyle(), c.style);
+        EXPECT_EQ (font.getTypefaceName(), c.family);
+        EXPECT_EQ (font.getTypefaceStyle(), c.style);
+        EXPECT_FLOAT_EQ (font.getHeight(), 20.0f);
+    }
+}
+
+TEST (EmbeddedFonts, TwoCallsGiveEqualFontsOnSeparateTypefaces)
+{
+    for (const auto& c : fontCases)
+    {
+        SCOPED_TRACE (c.label);
+        const auto a = c.make (13.0f);
+        const auto b = c.make (13.0f);
+        EXPECT_EQ (a.getTypefaceName(), b.getTypefaceName());
+        EXPECT_EQ (a.getTypefaceStyle(), b.getTypefaceStyle());
+        EXPECT_FLOAT_EQ (a.getHeight(), b.getHeight());
+        EXPECT_NE (a.getTypefacePtr().get(), b.getTypefacePtr().get());
+    }
+}
+
+TEST (EmbeddedFonts, FontWithHeightKeepsTheTypefaceAndSetsTheHeight)
+{
+    auto typeface = loadTypeface (BinaryData::RajdhaniMedium_ttf, BinaryData::RajdhaniMedium_ttfSize);
+    ASSERT_NE (typeface, nullptr);
+    const auto font = fontWithHeight (typeface, 26.0f);
+    EXPECT_EQ (font.getTypefacePtr().get(), typeface.get());
+    EXPECT_FLOAT_EQ (font.getHeight(), 26.0f);
+}
+
+TEST (EmbeddedFonts, TextMeasuresWithTheEmbeddedGlyphs)
+{
+    // A condensed face sets the same text narrower than a normal-width one.
+    const auto condensed = juce::GlyphArrangement::getStringWidth (barlowCondensedMediumFont (20.0f), "WIDTH 100%");
+    const auto normal = juce::GlyphArrangement::getStringWidth (rajdhaniMediumFont (20.0f), "WIDTH 100%");
+    EXPECT_GT (condensed, 10.0f);
+    EXPECT_GT (normal, condensed);
+}
