@@ -119,6 +119,94 @@ namespace
 
         return i + 1 - start;
     }
+
+    bool isBlank (unsigned char c) noexcept { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+    // Deepest element nesting of text in the plain form JUCE writes: an optional
+    // declaration, then tags of ASCII names with double-quoted attributes after
+    // blanks, closing tags of a name, and text without '<'. In that form JUCE's
+    // parser opens and closes exactly these elements. Returns -1 for text in any
+    // other form (comments, CDATA, single quotes, unusual blanks or names...).
+    int plainFormDepth (const unsigned char* text, std::size_t length, std::size_t start) noexcept
+    {
+        std::size_t i = start;
+        auto at = [&] (std::size_t k) -> unsigned char { return k < length ? text[k] : 0; };
+        auto skipBlanks = [&] { const auto from = i; while (isBlank (at (i))) ++i; return i > from; };
+        auto skipName = [&] { const auto from = i; while (i < length && isNameChar (text[i])) ++i; return i > from; };
+
+        if (at (i) == '<' && at (i + 1) == '?')
+        {
+            for (i += 2; i < length && ! (text[i] == '?' && at (i + 1) == '>'); ++i) {}
+            if (i == length)
+                return -1;
+            i += 2;
+        }
+
+        int depth = 0, deepest = 0;
+
+        while (i < length)
+        {
+            if (text[i] != '<')
+            {
+                ++i;
+                continue;
+            }
+
+            if (at (i + 1) == '/')
+            {
+                i += 2;
+                if (! skipName())
+                    return -1;
+                skipBlanks();
+                if (at (i) != '>')
+                    return -1;
+                ++i;
+                depth = depth > 0 ? depth - 1 : 0;
+                continue;
+            }
+
+            ++i;
+            if (! skipName())
+                return -1;
+
+            if (++depth > deepest)
+                deepest = depth;
+
+            for (;;)
+            {
+                const bool blank = skipBlanks();
+
+                if (at (i) == '>')
+                {
+                    ++i;
+                    break;
+                }
+
+                if (at (i) == '/' && at (i + 1) == '>')
+                {
+                    i += 2;
+                    --depth;
+                    break;
+                }
+
+                if (! blank || ! skipName())
+                    return -1;
+                skipBlanks();
+                if (at (i) != '=')
+                    return -1;
+                ++i;
+                skipBlanks();
+                if (at (i) != '"')
+                    return -1;
+                for (++i; i < length && text[i] != '"'; ++i) {}
+                if (i == length)
+                    return -1;
+                ++i;
+            }
+        }
+
+        return deepest;
+    }
 }
 
 bool StateBlob::hasSafeText (const void* data, int sizeInBytes) noexcept
@@ -148,8 +236,7 @@ bool StateBlob::hasSafeText (const void* data, int sizeInBytes) noexcept
     static constexpr char doctype[] = "<!DOCTYPE";
     std::size_t firstNonBlank = 0;
 
-    while (firstNonBlank < length && (text[firstNonBlank] == ' ' || text[firstNonBlank] == '\t'
-                                      || text[firstNonBlank] == '\r' || text[firstNonBlank] == '\n'))
+    while (firstNonBlank < length && isBlank (text[firstNonBlank]))
         ++firstNonBlank;
 
     int tags = 0;
@@ -158,8 +245,7 @@ bool StateBlob::hasSafeText (const void* data, int sizeInBytes) noexcept
     {
         if (text[i] == '<')
         {
-            if (++tags > maxTags)
-                return false;
+            ++tags;
 
             if (length - i >= sizeof (doctype) - 1 && std::memcmp (text + i, doctype, sizeof (doctype) - 1) == 0)
                 return false;
@@ -180,7 +266,9 @@ bool StateBlob::hasSafeText (const void* data, int sizeInBytes) noexcept
         }
     }
 
-    return true;
+    const int depth = plainFormDepth (text, length, firstNonBlank);
+
+    return depth >= 0 ? depth <= maxDepth : tags <= maxTagsOtherwise;
 }
 
 void StateBlob::removeNaNValues (juce::ValueTree& state, const juce::AudioProcessorValueTreeState& parameters)

@@ -59,7 +59,8 @@ TEST (StateBlob, ScreensTheText)
 
     const auto saved = [] { juce::MemoryBlock b; VesperhazeAudioProcessor().getStateInformation (b);
                             return std::vector<unsigned char> ((const unsigned char*) b.getData(), (const unsigned char*) b.getData() + b.getSize()); }();
-    const auto tags = [] (int n) { return "<PARAMETERS>" + repeated ("<a/>", n - 2) + "</PARAMETERS>"; };
+    const auto nested = [] (int depth) { return "<PARAMETERS>" + repeated ("<a>", depth - 1) + repeated ("</a>", depth - 1) + "</PARAMETERS>"; };
+    const auto commentedTags = [] (int n) { return "<PARAMETERS><!-- hand-edited -->" + repeated ("<a/>", n - 3) + "</PARAMETERS>"; };
 
     const Case cases[] = {
         { "a saved state", saved, true },
@@ -70,13 +71,16 @@ TEST (StateBlob, ScreensTheText)
         { "length beyond the blob", blob (widthHalf, 1 << 30), true },
         { "text cut by the length field", blob (widthHalf + "\xff", (int) widthHalf.size()), true },
         { "text ends at a zero byte", blob (widthHalf + std::string (1, '\0') + "\xff&"), true },
-        { "as many '<' as allowed", blob (tags (StateBlob::maxTags)), true },
-
+        { "plain form nested as deep as allowed", blob (nested (StateBlob::maxDepth)), true },
+        { "plain form with 5000 elements side by side", blob ("<PARAMETERS>" + repeated ("<a x = \"<b><b>\"/>", 5000) + "</PARAMETERS>"), true },
+        { "other form with as many '<' as allowed", blob (commentedTags (StateBlob::maxTagsOtherwise)), true },
         { "8 bytes", std::vector<unsigned char> (saved.begin(), saved.begin() + 8), false },
         { "wrong magic", [&] { auto b = saved; b[3] = '?'; return b; }(), false },
         { "zero length", blob (widthHalf, 0), false },
         { "negative length", blob (widthHalf, -1), false },
-        { "one '<' too many", blob (tags (StateBlob::maxTags + 1)), false },
+        { "plain form nested one level too deep", blob (nested (StateBlob::maxDepth + 1)), false },
+        { "other form with one '<' too many", blob (commentedTags (StateBlob::maxTagsOtherwise + 1)), false },
+        { "nesting after a single-quoted attribute", blob ("<PARAMETERS a='1'>" + repeated ("<a>", 300)), false },
         { "document type", blob ("<!DOCTYPE r [<!ENTITY e \"x&e;\">]><r>&e;</r>"), false },
         { "processing instruction inside", blob ("<PARAMETERS><?x?>text</PARAMETERS>"), false },
         { "second declaration", blob (head + head + widthHalf), false },
@@ -114,6 +118,7 @@ TEST (StateBlob, HostileBlobsAreIgnored)
         { "cut-off hex reference", blob ("<PARAMETERS>&#x") },
         { "cut-off UTF-8", blob ("<PARAMETERS>x\xf0\x90") },
         { "processing instruction then text", blob ("<PARAMETERS><PARAM id=\"width\" value=\"0.1\"/><?pi?>text</PARAMETERS>") },
+        { "deepest nesting the screening lets through, never closed", blob (repeated ("<a>", StateBlob::maxDepth)) },
     };
 
     for (const auto& c : cases)
@@ -150,4 +155,27 @@ TEST (StateBlob, ValueReadAsNaNGivesTheDefault)
     EXPECT_FLOAT_EQ (raw (p, ParameterIDs::outputTrim), 6.0f);  // overflows to infinity, clamped to the range
     EXPECT_FLOAT_EQ (raw (p, ParameterIDs::depth), 0.25f);
     EXPECT_EQ (p.parameters.state.getChildWithProperty ("id", "unknown").getProperty ("value").toString(), "nan");
+}
+
+// What a restore accepted, it accepts again from the blob saved after it.
+TEST (StateBlob, SavedStateOfAnAcceptedRestoreIsAcceptedAgain)
+{
+    const auto deepest = "<PARAMETERS><PARAM id=\"width\" value=\"0.25\"/>" + repeated ("<a>", StateBlob::maxDepth - 1)
+                       + repeated ("</a>", StateBlob::maxDepth - 1) + "</PARAMETERS>";
+    const auto widest = "<PARAMETERS><!-- hand-edited --><PARAM id=\"width\" value=\"0.25\"/>"
+                      + repeated ("<b/>", StateBlob::maxTagsOtherwise - 4) + "</PARAMETERS>";
+
+    for (const auto& text : { deepest, widest })
+    {
+        const auto b = blob (text);
+        ASSERT_TRUE (safe (b));
+
+        VesperhazeAudioProcessor p;
+        p.setStateInformation (b.data(), (int) b.size());
+        EXPECT_FLOAT_EQ (raw (p, ParameterIDs::width), 0.25f);
+
+        juce::MemoryBlock again;
+        p.getStateInformation (again);
+        EXPECT_TRUE (StateBlob::hasSafeText (again.getData(), (int) again.getSize()));
+    }
 }

@@ -3,6 +3,8 @@
 // their defaults. Besides what the sanitizers catch, it checks:
 // - a blob the state format says to ignore changes no parameter and leaves
 //   the state tree as it was;
+// - text that the screening lets through parses to a tree no deeper than it
+//   allows;
 // - after any restore every parameter holds a finite value inside its range,
 //   and the state saved from it restores the same values in another processor
 //   (unless an element repeats an attribute name, see below).
@@ -46,6 +48,24 @@ namespace
         return a.size() == b.size() && std::memcmp (a.data(), b.data(), a.size() * sizeof (float)) == 0;
     }
 
+    int nestingDepth (const juce::XmlElement& root)
+    {
+        std::vector<std::pair<const juce::XmlElement*, int>> pending { { &root, 1 } };
+        int deepest = 0;
+
+        while (! pending.empty())
+        {
+            const auto [element, depth] = pending.back();
+            pending.pop_back();
+            deepest = std::max (deepest, depth);
+
+            for (auto* child : element->getChildIterator())
+                pending.emplace_back (child, depth + 1);
+        }
+
+        return deepest;
+    }
+
     // What the state format says: ignore a blob of 8 bytes or fewer, without
     // the magic, with a length field of 0 or less, whose text does not parse
     // (text the screening refuses counts as such), or whose root element is
@@ -68,6 +88,10 @@ namespace
 
         const auto textBytes = std::min ((std::size_t) length, size - 8);
         const auto xml = juce::parseXML (juce::String::fromUTF8 (reinterpret_cast<const char*> (data + 8), (int) textBytes));
+
+        // The screening promised a bounded nesting for text it let through.
+        if (xml != nullptr && nestingDepth (*xml) > StateBlob::maxDepth)
+            fail ("the screening let through text nested deeper than it allows");
 
         return xml == nullptr || xml->getTagName().toUpperCase() != "PARAMETERS";
     }
