@@ -230,7 +230,7 @@ TEST (ProcessorStress, HostLikeSessionsKeepTheInvariants)
     for (int session = 0; session < 128; ++session)
     {
         const bool monoInput = host.chance (0.35);
-        setLayout (processor, monoInput);
+        ASSERT_NO_FATAL_FAILURE (setLayout (processor, monoInput));
 
         const double sampleRate = host.pickSampleRate();
         const int announced = host.pickAnnouncedBlockSize();
