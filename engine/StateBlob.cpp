@@ -207,6 +207,36 @@ namespace
 
         return deepest;
     }
+
+    // JUCE's number reader keeps the exponent in an int and overflows it beyond
+    // nine significant digits; six are more than any float needs.
+    bool hasOverlongExponent (const juce::String& text)
+    {
+        for (auto p = text.getCharPointer(); ! p.isEmpty();)
+        {
+            const auto c = p.getAndAdvance();
+
+            if (c != 'e' && c != 'E')
+                continue;
+
+            if (*p == '+' || *p == '-')
+                ++p;
+
+            while (*p == '0')
+                ++p;
+
+            int digits = 0;
+
+            while (p.isDigit())
+            {
+                ++p;
+                if (++digits > 6)
+                    return true;
+            }
+        }
+
+        return false;
+    }
 }
 
 bool StateBlob::hasSafeText (const void* data, int sizeInBytes) noexcept
@@ -271,13 +301,16 @@ bool StateBlob::hasSafeText (const void* data, int sizeInBytes) noexcept
     return depth >= 0 ? depth <= maxDepth : tags <= maxTagsOtherwise;
 }
 
-void StateBlob::removeNaNValues (juce::ValueTree& state, const juce::AudioProcessorValueTreeState& parameters)
+void StateBlob::removeUnreadableValues (juce::ValueTree& state, const juce::AudioProcessorValueTreeState& parameters)
 {
     static const juce::Identifier id ("id"), value ("value");
 
     for (auto child : state)
-        if (child.hasProperty (value)
-            && parameters.getParameter (child.getProperty (id).toString()) != nullptr
-            && std::isnan ((float) child.getProperty (value)))
+    {
+        if (! child.hasProperty (value) || parameters.getParameter (child.getProperty (id).toString()) == nullptr)
+            continue;
+
+        if (hasOverlongExponent (child.getProperty (value).toString()) || std::isnan ((float) child.getProperty (value)))
             child.removeProperty (value, nullptr);
+    }
 }

@@ -38,8 +38,10 @@ namespace StateBlob
     bool hasSafeText (const void* data, int sizeInBytes) noexcept;
 
     // Removes the "value" of each child of a restored tree that names a
-    // parameter by its "id" but whose value reads as NaN (JUCE reads "nan" as
-    // such and would hand it to the parameter unclamped). The parameter then
-    // takes its default, as for a child without a value.
-    void removeNaNValues (juce::ValueTree& state, const juce::AudioProcessorValueTreeState& parameters);
+    // parameter by its "id" but whose value JUCE cannot read as a number: text
+    // with an exponent of more than six significant digits (JUCE's reader then
+    // overflows an int) or text it reads as NaN (such as "nan", which it would
+    // hand to the parameter unclamped). The parameter then takes its default,
+    // as for a child without a value.
+    void removeUnreadableValues (juce::ValueTree& state, const juce::AudioProcessorValueTreeState& parameters);
 }

@@ -186,7 +186,7 @@ void VesperhazeAudioProcessor::setStateInformation (const void* data, int sizeIn
         return;
 
     auto tree = juce::ValueTree::fromXml (*xml);
-    StateBlob::removeNaNValues (tree, parameters);
+    StateBlob::removeUnreadableValues (tree, parameters);
 
     // A parameter the blob does not mention keeps its current value (the value
     // tree alone would fall back to the default).

@@ -137,23 +137,28 @@ TEST (StateBlob, HostileBlobsAreIgnored)
     }
 }
 
-TEST (StateBlob, ValueReadAsNaNGivesTheDefault)
+TEST (StateBlob, UnreadableValueGivesTheDefault)
 {
     VesperhazeAudioProcessor p;
     setRaw (p, ParameterIDs::width, 0.9f);
     setRaw (p, ParameterIDs::outputTrim, -3.0f);
     setRaw (p, ParameterIDs::bypass, 1.0f);
     setRaw (p, ParameterIDs::depth, 0.8f);
+    setRaw (p, ParameterIDs::motion, 0.8f);
+    setRaw (p, ParameterIDs::monoSafety, 0.8f);
 
     const auto b = blob (head + "<PARAMETERS><PARAM id=\"width\" value=\"nan\"/><PARAM id=\"bypass\" value=\"-NaN\"/>"
                                 "<PARAM id=\"outputTrim\" value=\"1e39\"/><PARAM id=\"depth\" value=\"0.25\"/>"
+                                "<PARAM id=\"motion\" value=\"1e3900000000\"/><PARAM id=\"monoSafety\" value=\"2.5e-0000001\"/>"
                                 "<PARAM id=\"unknown\" value=\"nan\"/></PARAMETERS>");
     p.setStateInformation (b.data(), (int) b.size());
 
-    EXPECT_FLOAT_EQ (raw (p, ParameterIDs::width), 0.5f);       // default
-    EXPECT_FLOAT_EQ (raw (p, ParameterIDs::bypass), 0.0f);      // default
+    EXPECT_FLOAT_EQ (raw (p, ParameterIDs::width), 0.5f);       // NaN: default
+    EXPECT_FLOAT_EQ (raw (p, ParameterIDs::bypass), 0.0f);      // NaN: default
+    EXPECT_FLOAT_EQ (raw (p, ParameterIDs::motion), 0.25f);     // exponent too long: default
     EXPECT_FLOAT_EQ (raw (p, ParameterIDs::outputTrim), 6.0f);  // overflows to infinity, clamped to the range
     EXPECT_FLOAT_EQ (raw (p, ParameterIDs::depth), 0.25f);
+    EXPECT_FLOAT_EQ (raw (p, ParameterIDs::monoSafety), 0.25f); // leading zeros of an exponent do not count
     EXPECT_EQ (p.parameters.state.getChildWithProperty ("id", "unknown").getProperty ("value").toString(), "nan");
 }
 
