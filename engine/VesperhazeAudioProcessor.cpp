@@ -47,19 +47,15 @@ void VesperhazeAudioProcessor::releaseResources() {}
 
 void VesperhazeAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
-    const bool monoInput = getTotalNumInputChannels() == 1 && buffer.getNumChannels() > 1;
-
-    if (isParameterOn (parameters, ParameterIDs::bypass))
-    {
-        // A mono input's second channel holds whatever the host left there:
-        // mirror the input so a bypassed mono-to-stereo instance plays it on both sides.
-        if (monoInput)
-            buffer.copyFrom (1, 0, buffer, 0, 0, buffer.getNumSamples());
-        return;
-    }
-
-    if (monoInput)
+    // A mono input arrives in channel 0; channel 1 holds whatever the host left
+    // there. The copy also runs while bypassed, so a bypassed mono-to-stereo
+    // instance plays its input on both sides rather than that garbage.
+    if (getTotalNumInputChannels() == 1 && buffer.getNumChannels() > 1)
         buffer.copyFrom (1, 0, buffer, 0, 0, buffer.getNumSamples());
+
+    // Bypass: nothing else of the block runs, tone protection stays as it was.
+    if (isParameterOn (parameters, ParameterIDs::bypass))
+        return;
 
     processToneProtection (buffer);
 
