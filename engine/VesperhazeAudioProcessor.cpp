@@ -2,9 +2,12 @@
 
 #include "editor/VesperhazeAudioProcessorEditor.h"
 
+#include "engine/DspMath.h"
 #include "engine/MacroMappings.h"
 #include "engine/ParameterIDs.h"
 #include "engine/StateBlob.h"
+
+#include <algorithm>
 
 VesperhazeAudioProcessor::VesperhazeAudioProcessor()
     : juce::AudioProcessor (BusesProperties()
@@ -24,23 +27,50 @@ void VesperhazeAudioProcessor::prepareToPlay (double sampleRate, int maximumExpe
     prepareToneProtection (sampleRate, maximumExpectedSamplesPerBlock);
 }
 
+namespace
+{
+    // The two amounts as the block reads them, and whether they call for tone
+    // protection: "resonanceBypass" off and either amount above 0.
+    struct ToneProtectionAmounts
+    {
+        float resonance = 0.0f;
+        float harshness = 0.0f;
+        bool engaged = false;
+    };
+
+    ToneProtectionAmounts readToneProtectionAmounts (const juce::AudioProcessorValueTreeState& parameters) noexcept
+    {
+        namespace id = ParameterIDs;
+
+        ToneProtectionAmounts amounts;
+        amounts.resonance = rawParameterValue (parameters, id::resonanceAmount);
+        amounts.harshness = rawParameterValue (parameters, id::harshnessAmount);
+        amounts.engaged = ! isParameterOn (parameters, id::resonanceBypass)
+                       && (amounts.resonance > 0.0f || amounts.harshness > 0.0f);
+        return amounts;
+    }
+}
+
 void VesperhazeAudioProcessor::prepareToneProtection (double sampleRate, int maximumExpectedSamplesPerBlock)
 {
     // The transform size, and so the latency, follows the quality only here.
     suppressor.prepare (sampleRate, isParameterOn (parameters, ParameterIDs::quality));
-    suppressorActive.store (false, std::memory_order_relaxed);
-    setLatencySamples (0);
+
+    // Tone protection starts engaged when the parameters call for it, with its
+    // latency reported now: a host that prepares again on a latency change then
+    // reads the delay the audio will have, and the next block changes nothing.
+    const bool engaged = readToneProtectionAmounts (parameters).engaged;
+    suppressorActive.store (engaged, std::memory_order_relaxed);
+    setLatencySamples (engaged ? suppressor.channels[0].engine.fftSize : 0);
 
     const int ringLength = juce::jmax (suppressor.channels[0].engine.fftSize, 1);
     if (dryDelayLine.getNumChannels() != 2 || dryDelayLine.getNumSamples() != ringLength)
         dryDelayLine.setSize (2, ringLength, false, false, true);
-    dryDelayLine.clear();
+    clearDryDelay();
 
     const int blockLength = juce::jmax (maximumExpectedSamplesPerBlock, 0);
     if (delayedDryBuffer.getNumChannels() != 2 || delayedDryBuffer.getNumSamples() != blockLength)
         delayedDryBuffer.setSize (2, blockLength, false, false, true);
-
-    dryDelayWritePosition = 0;
 }
 
 void VesperhazeAudioProcessor::releaseResources() {}
@@ -53,9 +83,17 @@ void VesperhazeAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, j
     if (getTotalNumInputChannels() == 1 && buffer.getNumChannels() > 1)
         buffer.copyFrom (1, 0, buffer, 0, 0, buffer.getNumSamples());
 
-    // Bypass: nothing else of the block runs, tone protection stays as it was.
+    // A NaN or infinity from upstream would stay in the filter, delay and
+    // detector states and silence every later block; it plays as silence instead.
+    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+        zeroNonFinite (buffer.getWritePointer (ch), buffer.getNumSamples());
+
+    // Bypass: the engines stay as they were; the audio keeps the reported latency.
     if (isParameterOn (parameters, ParameterIDs::bypass))
+    {
+        delayBypassed (buffer);
         return;
+    }
 
     processToneProtection (buffer);
 
@@ -65,32 +103,27 @@ void VesperhazeAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, j
 
 void VesperhazeAudioProcessor::processToneProtection (juce::AudioBuffer<float>& buffer)
 {
-    namespace id = ParameterIDs;
+    const auto amounts = readToneProtectionAmounts (parameters);
 
-    const float resonanceAmount = rawParameterValue (parameters, id::resonanceAmount);
-    const float harshnessAmount = rawParameterValue (parameters, id::harshnessAmount);
-    const bool engaged = ! isParameterOn (parameters, id::resonanceBypass)
-                      && (resonanceAmount > 0.0f || harshnessAmount > 0.0f);
-
-    if (engaged != suppressorActive.load (std::memory_order_relaxed))
+    if (amounts.engaged != suppressorActive.load (std::memory_order_relaxed))
     {
-        suppressorActive.store (engaged, std::memory_order_relaxed);
+        suppressorActive.store (amounts.engaged, std::memory_order_relaxed);
         suppressor.reset();
-        setLatencySamples (engaged ? suppressor.channels[0].engine.fftSize : 0);
+        setLatencySamples (amounts.engaged ? suppressor.channels[0].engine.fftSize : 0);
+        clearDryDelay();
     }
 
-    if (! engaged)
+    if (! amounts.engaged)
         return;
 
-    const int delayLength = suppressor.channels[0].engine.fftSize;
-    const bool delta = isParameterOn (parameters, id::resonanceDeltaMonitor)
-                    && delayLength > 0
-                    && dryDelayLine.getNumSamples() >= delayLength;
+    const bool delta = isParameterOn (parameters, ParameterIDs::resonanceDeltaMonitor) && dryDelayLength() > 0;
 
     if (delta)
-        delayDry (buffer, delayLength);
+        exchangeDry (buffer);
+    else
+        writeDry (buffer);
 
-    suppressor.setSettings (makeSuppressorSettings (parameters, resonanceAmount, harshnessAmount));
+    suppressor.setSettings (makeSuppressorSettings (parameters, amounts.resonance, amounts.harshness));
     suppressor.processChannels (buffer);
 
     if (delta)
@@ -109,36 +142,93 @@ void VesperhazeAudioProcessor::processToneProtection (juce::AudioBuffer<float>& 
     }
 }
 
-// Swaps each input sample with the ring's sample from delayLength samples ago,
-// so delayedDryBuffer holds the dry input aligned with the transform's latency.
-void VesperhazeAudioProcessor::delayDry (const juce::AudioBuffer<float>& buffer, int delayLength)
+// The reported latency, when the ring is long enough to delay by it; else 0.
+int VesperhazeAudioProcessor::dryDelayLength() const noexcept
+{
+    const int latency = getLatencySamples();
+    return latency > 0 && latency <= dryDelayLine.getNumSamples() ? latency : 0;
+}
+
+void VesperhazeAudioProcessor::clearDryDelay() noexcept
+{
+    dryDelayLine.clear();
+    dryDelayWritePosition = 0;
+}
+
+// Walks a block of numSamples through the ring in runs that do not wrap:
+// segment (blockStart, ringStart, count), then advances the write position.
+template <typename SegmentFunction>
+void VesperhazeAudioProcessor::forEachDrySegment (int numSamples, SegmentFunction&& segment) noexcept
+{
+    const int length = dryDelayLength();
+
+    if (length == 0)
+        return;
+
+    int position = dryDelayWritePosition;
+
+    for (int start = 0; start < numSamples;)
+    {
+        const int count = juce::jmin (numSamples - start, length - position);
+        segment (start, position, count);
+        start += count;
+        position += count;
+
+        if (position == length)
+            position = 0;
+    }
+
+    dryDelayWritePosition = position;
+}
+
+// Stores the block's input in the ring.
+void VesperhazeAudioProcessor::writeDry (const juce::AudioBuffer<float>& buffer) noexcept
+{
+    const int numChannels = juce::jmin (buffer.getNumChannels(), dryDelayLine.getNumChannels());
+
+    forEachDrySegment (buffer.getNumSamples(), [&] (int start, int position, int count)
+    {
+        for (int ch = 0; ch < numChannels; ++ch)
+            juce::FloatVectorOperations::copy (dryDelayLine.getWritePointer (ch, position), buffer.getReadPointer (ch, start), count);
+    });
+}
+
+// Fills delayedDryBuffer with the input of one latency ago and stores the
+// block's input in the ring in its place.
+void VesperhazeAudioProcessor::exchangeDry (const juce::AudioBuffer<float>& buffer)
 {
     const int numSamples = buffer.getNumSamples();
 
     if (delayedDryBuffer.getNumSamples() < numSamples)
         delayedDryBuffer.setSize (2, numSamples, false, false, true); // a block larger than announced
 
-    // Channels are independent, so each runs through the block on its own.
     const int numChannels = juce::jmin (buffer.getNumChannels(), dryDelayLine.getNumChannels());
-    const int start = dryDelayWritePosition;
 
-    for (int ch = 0; ch < numChannels; ++ch)
+    forEachDrySegment (numSamples, [&] (int start, int position, int count)
     {
-        auto* ring = dryDelayLine.getWritePointer (ch);
-        auto* delayed = delayedDryBuffer.getWritePointer (ch);
-        const auto* in = buffer.getReadPointer (ch);
-        int w = start;
-
-        for (int j = 0; j < numSamples; ++j)
+        for (int ch = 0; ch < numChannels; ++ch)
         {
-            delayed[j] = ring[w];
-            ring[w] = in[j];
-            if (++w == delayLength)
-                w = 0;
+            auto* ring = dryDelayLine.getWritePointer (ch, position);
+            juce::FloatVectorOperations::copy (delayedDryBuffer.getWritePointer (ch, start), ring, count);
+            juce::FloatVectorOperations::copy (ring, buffer.getReadPointer (ch, start), count);
         }
-    }
+    });
+}
 
-    dryDelayWritePosition = (int) ((start + (juce::int64) numSamples) % delayLength);
+// A bypassed block with latency plays the input of one latency ago, so the
+// track keeps its place in the mix; it swaps places with the ring in place.
+void VesperhazeAudioProcessor::delayBypassed (juce::AudioBuffer<float>& buffer) noexcept
+{
+    const int numChannels = juce::jmin (buffer.getNumChannels(), dryDelayLine.getNumChannels());
+
+    forEachDrySegment (buffer.getNumSamples(), [&] (int start, int position, int count)
+    {
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            auto* audio = buffer.getWritePointer (ch, start);
+            std::swap_ranges (audio, audio + count, dryDelayLine.getWritePointer (ch, position));
+        }
+    });
 }
 
 double VesperhazeAudioProcessor::getTailLengthSeconds() const { return 0.05; }

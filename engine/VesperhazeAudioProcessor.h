@@ -53,7 +53,17 @@ private:
     // Tone protection: engagement, dry delay for the delta monitor, transforms.
     void prepareToneProtection (double sampleRate, int maximumExpectedSamplesPerBlock);
     void processToneProtection (juce::AudioBuffer<float>& buffer);
-    void delayDry (const juce::AudioBuffer<float>& buffer, int delayLength);
+
+    // The dry ring delays the input by the reported latency. It is fed in every
+    // engaged or bypassed block, so it always holds the true input of that many
+    // samples ago.
+    int dryDelayLength() const noexcept;
+    void clearDryDelay() noexcept;
+    void writeDry (const juce::AudioBuffer<float>& buffer) noexcept;
+    void exchangeDry (const juce::AudioBuffer<float>& buffer);
+    void delayBypassed (juce::AudioBuffer<float>& buffer) noexcept;
+    template <typename SegmentFunction>
+    void forEachDrySegment (int numSamples, SegmentFunction&& segment) noexcept;
 
     juce::AudioBuffer<float> dryDelayLine;
     juce::AudioBuffer<float> delayedDryBuffer;

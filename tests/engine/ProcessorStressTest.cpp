@@ -217,9 +217,9 @@ namespace
 }
 
 // Invariants checked after every block: nothing written outside the block,
-// output finite while every input since the last prepareToPlay was finite, and
-// the reported latency 0 while tone protection is disengaged and the transform
-// size of the last preparation (1024 Live, 2048 Studio) while engaged.
+// output always finite, and the reported latency 0 while tone protection is
+// disengaged and the transform size of the last preparation (1024 Live, 2048
+// Studio) while engaged; a preparation engages it when the parameters say so.
 TEST (ProcessorStress, HostLikeSessionsKeepTheInvariants)
 {
     Host host (0x5eed1e55);
@@ -236,12 +236,16 @@ TEST (ProcessorStress, HostLikeSessionsKeepTheInvariants)
         const int announced = host.pickAnnouncedBlockSize();
         host.automate (processor);
         const int transformSize = raw (processor, id::quality) > 0.5f ? 2048 : 1024;
+        auto engagedByParameters = [&]
+        {
+            return raw (processor, id::resonanceBypass) <= 0.5f
+                && (raw (processor, id::resonanceAmount) > 0.0f || raw (processor, id::harshnessAmount) > 0.0f);
+        };
         processor.prepareToPlay (sampleRate, announced);
-        ASSERT_EQ (processor.getLatencySamples(), 0);
+        bool engaged = engagedByParameters();
+        ASSERT_EQ (processor.getLatencySamples(), engaged ? transformSize : 0);
 
         const bool hostile = host.chance (0.3);
-        bool engaged = false;
-        bool cleanSincePrepare = true;
         const int numBlocks = host.uniformInt (4, 24);
 
         for (int block = 0; block < numBlocks; ++block)
@@ -262,17 +266,11 @@ TEST (ProcessorStress, HostLikeSessionsKeepTheInvariants)
             else if (host.chance (0.5))
                 std::fill (memory.data (1), memory.data (1) + n, std::numeric_limits<float>::quiet_NaN());
 
-            const bool inputFinite = allFinite (memory.data (0), n) && (monoInput || allFinite (memory.data (1), n));
-
             auto buffer = memory.view();
             processor.processBlock (buffer, midi);
 
             if (! bypassed)
-            {
-                engaged = raw (processor, id::resonanceBypass) <= 0.5f
-                       && (raw (processor, id::resonanceAmount) > 0.0f || raw (processor, id::harshnessAmount) > 0.0f);
-                cleanSincePrepare = cleanSincePrepare && inputFinite;
-            }
+                engaged = engagedByParameters();
 
             const auto context = ::testing::Message() << "session " << session << ", block " << block << ": "
                                                       << sampleRate << " Hz, " << n << " of " << announced << " samples, "
@@ -283,10 +281,7 @@ TEST (ProcessorStress, HostLikeSessionsKeepTheInvariants)
             ASSERT_EQ (processor.getLatencySamples(), engaged ? transformSize : 0) << context;
             ASSERT_EQ (processor.suppressorActive.load(), engaged) << context;
 
-            if (cleanSincePrepare && inputFinite)
-            {
-                ASSERT_TRUE (allFinite (memory.data (0), n) && allFinite (memory.data (1), n)) << context;
-            }
+            ASSERT_TRUE (allFinite (memory.data (0), n) && allFinite (memory.data (1), n)) << context;
         }
 
         if (host.chance (0.2))
@@ -294,57 +289,91 @@ TEST (ProcessorStress, HostLikeSessionsKeepTheInvariants)
     }
 }
 
-// Non-finite input may leave non-finite values in the engines' state until the
-// next prepareToPlay; that preparation must clear every trace of it.
-TEST (ProcessorStress, PrepareToPlayClearsWhatNonFiniteInputLeftBehind)
+// A NaN or infinity in the input plays as silence: the output is exactly that
+// of the same input with those samples at 0, and stays finite, whatever the
+// engines, the layout and bypass.
+TEST (ProcessorStress, NonFiniteInputPlaysAsSilence)
 {
-    struct Case { const char* what; float resonance, harshness; bool delta, adaptive, studio; float bad; };
+    constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+    constexpr float inf = std::numeric_limits<float>::infinity();
+
+    struct Case { const char* what; float resonance, harshness; bool delta, adaptive, studio, mono, bypassMidway; float bad; };
     const Case cases[] = {
-        { "widener, Legacy",              0.0f, 0.0f, false, false, false, std::numeric_limits<float>::quiet_NaN() },
-        { "widener, Adaptive Side V2",    0.0f, 0.0f, false, true,  true,  std::numeric_limits<float>::infinity() },
-        { "tone protection, Live",        0.6f, 0.0f, false, false, false, std::numeric_limits<float>::quiet_NaN() },
-        { "tone protection, Studio",      0.0f, 0.7f, false, true,  true,  -std::numeric_limits<float>::infinity() },
-        { "delta monitor",                0.5f, 0.5f, true,  false, false, std::numeric_limits<float>::quiet_NaN() },
+        { "widener, Legacy",              0.0f, 0.0f, false, false, false, false, false, nan },
+        { "widener, Adaptive Side V2",    0.0f, 0.0f, false, true,  true,  false, false, inf },
+        { "tone protection, Live",        0.6f, 0.0f, false, false, false, false, false, nan },
+        { "tone protection, Studio",      0.0f, 0.7f, false, true,  true,  false, false, -inf },
+        { "delta monitor",                0.5f, 0.5f, true,  false, false, false, false, nan },
+        { "mono input, widener",          0.0f, 0.0f, false, true,  false, true,  false, inf },
+        { "mono input, tone protection",  0.4f, 0.4f, true,  false, true,  true,  false, nan },
+        { "bypassed with latency",        0.6f, 0.0f, false, false, false, false, true,  -inf },
     };
 
     for (const auto& c : cases)
     {
-        VesperhazeAudioProcessor processor;
-        auto set = [&] (const char* paramId, float value)
+        VesperhazeAudioProcessor poisoned, clean;
+        for (auto* processor : { &poisoned, &clean })
         {
-            auto* parameter = processor.parameters.getParameter (paramId);
-            parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-        };
-        set (id::width, 0.8f);
-        set (id::resonanceAmount, c.resonance);
-        set (id::harshnessAmount, c.harshness);
-        set (id::resonanceDeltaMonitor, c.delta ? 1.0f : 0.0f);
-        set (id::widenerMode, c.adaptive ? 1.0f : 0.0f);
-        set (id::quality, c.studio ? 1.0f : 0.0f);
+            ASSERT_NO_FATAL_FAILURE (setLayout (*processor, c.mono));
+            auto set = [&] (const char* paramId, float value)
+            {
+                auto* parameter = processor->parameters.getParameter (paramId);
+                parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+            };
+            set (id::width, 0.8f);
+            set (id::resonanceAmount, c.resonance);
+            set (id::harshnessAmount, c.harshness);
+            set (id::resonanceDeltaMonitor, c.delta ? 1.0f : 0.0f);
+            set (id::widenerMode, c.adaptive ? 1.0f : 0.0f);
+            set (id::quality, c.studio ? 1.0f : 0.0f);
+            processor->prepareToPlay (48000.0, 512);
+        }
 
         Host host (7);
         HostBuffer memory;
         juce::MidiBuffer midi;
-        auto run = [&] (int blocks, bool poison)
+
+        for (int block = 0; block < 40; ++block)
         {
-            for (int b = 0; b < blocks; ++b)
+            const bool bypassed = c.bypassMidway && block >= 10 && block < 20;
+            for (auto* processor : { &poisoned, &clean })
+                processor->getBypassParameter()->setValueNotifyingHost (bypassed ? 1.0f : 0.0f);
+
+            memory.startBlock (512);
+            host.fill (memory.data (0), 512, Signal::fullScaleNoise);
+            host.fill (memory.data (1), 512, Signal::fullScaleNoise);
+            std::vector<float> zeroed[2] = { { memory.data (0), memory.data (0) + 512 }, { memory.data (1), memory.data (1) + 512 } };
+
+            // A lone sample, a burst in each channel, a whole block, and with a
+            // mono input the second channel's garbage.
+            auto poison = [&] (int channel, int from, int count)
             {
-                memory.startBlock (512);
-                host.fill (memory.data (0), 512, Signal::fullScaleNoise);
-                host.fill (memory.data (1), 512, Signal::fullScaleNoise);
-                if (poison && b == 0)
-                    memory.data (0)[100] = c.bad;
-                auto buffer = memory.view();
-                processor.processBlock (buffer, midi);
+                for (int i = from; i < from + count; ++i)
+                {
+                    memory.data (channel)[i] = i % 3 == 0 ? c.bad : (i % 3 == 1 ? nan : -c.bad);
+                    zeroed[channel][(size_t) i] = 0.0f;
+                }
+            };
+            if (block == 3)  poison (0, 100, 1);
+            if (block == 12) poison (c.mono ? 0 : 1, 7, 200);
+            if (block == 25) { poison (0, 0, 512); poison (1, 0, 512); }
+            if (c.mono)
+                std::fill (memory.data (1), memory.data (1) + 512, nan);
+
+            auto buffer = memory.view();
+            poisoned.processBlock (buffer, midi);
+
+            float* cleanChannels[] = { zeroed[0].data(), zeroed[1].data() };
+            juce::AudioBuffer<float> cleanBuffer (cleanChannels, 2, 512);
+            clean.processBlock (cleanBuffer, midi);
+
+            ASSERT_TRUE (memory.guardsIntact()) << c.what << ", block " << block;
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                ASSERT_TRUE (allFinite (memory.data (ch), 512)) << c.what << ", block " << block;
+                ASSERT_EQ (std::memcmp (memory.data (ch), zeroed[ch].data(), 512 * sizeof (float)), 0)
+                    << c.what << ", block " << block << ", channel " << ch;
             }
-            return memory.guardsIntact() && allFinite (memory.data (0), 512) && allFinite (memory.data (1), 512);
-        };
-
-        processor.prepareToPlay (48000.0, 512);
-        ASSERT_TRUE (run (20, false)) << c.what;
-        run (20, true);
-
-        processor.prepareToPlay (48000.0, 512);
-        EXPECT_TRUE (run (20, false)) << c.what;
+        }
     }
 }

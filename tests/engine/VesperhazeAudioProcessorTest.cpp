@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 namespace
 {
     namespace id = ParameterIDs;
@@ -54,6 +58,23 @@ namespace
         return 2.0 * std::sqrt (re * re + im * im) / n;
     }
 
+    // Counts the latency changes the processor reports to its host.
+    struct LatencyReports : juce::AudioProcessorListener
+    {
+        explicit LatencyReports (juce::AudioProcessor& p) : processor (p) { processor.addListener (this); }
+        ~LatencyReports() override { processor.removeListener (this); }
+
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
+        {
+            if (details.latencyChanged)
+                ++count;
+        }
+
+        juce::AudioProcessor& processor;
+        int count = 0;
+    };
+
     struct Block
     {
         explicit Block (VesperhazeAudioProcessor& processor) : p (processor) {}
@@ -65,11 +86,14 @@ namespace
     };
 }
 
-TEST (ProcessorBlock, BypassLeavesTheBufferExactly)
+// Without latency, bypass is bit-transparent and neither engine runs.
+TEST (ProcessorBlock, BypassWithoutLatencyLeavesTheBufferExactly)
 {
     VesperhazeAudioProcessor p;
     setRaw (p, id::bypass, 1.0f);
+    setRaw (p, id::width, 0.8f);
     setRaw (p, id::resonanceAmount, 0.8f);
+    setRaw (p, id::resonanceBypass, 1.0f);
     p.prepareToPlay (48000.0, 512);
 
     juce::Random random (1);
@@ -81,9 +105,68 @@ TEST (ProcessorBlock, BypassLeavesTheBufferExactly)
         run (buffer);
         EXPECT_TRUE (identical (buffer, input));
     }
-    // Bypass freezes tone protection: it never engaged.
     EXPECT_FALSE (p.suppressorActive.load());
     EXPECT_EQ (p.getLatencySamples(), 0);
+}
+
+// While tone protection holds a latency, a bypassed block plays the input of
+// exactly that many samples ago, from the first bypassed sample on, so
+// toggling bypass never moves the track in time and leaves no gap.
+TEST (ProcessorBlock, BypassKeepsTheLatency)
+{
+    for (bool studio : { false, true })
+    {
+        VesperhazeAudioProcessor p;
+        setRaw (p, id::width, 0.6f);
+        setRaw (p, id::resonanceAmount, 0.5f);
+        setRaw (p, id::quality, studio ? 1.0f : 0.0f);
+        p.prepareToPlay (44100.0, 300);
+        const int latency = studio ? 2048 : 1024;
+        ASSERT_EQ (p.getLatencySamples(), latency);
+
+        struct Step { int size; bool bypassed; };
+        const Step steps[] = { { 300, false }, { 77, false }, { 2500, false }, { 300, true }, { 1, true }, { 2500, true },
+                               { 300, false }, { 300, false }, { 1000, false }, { 13, true }, { 300, true }, { 300, false },
+                               { 4096, true }, { 300, false } };
+
+        juce::Random random (9);
+        std::vector<float> dry[2], wet[2];
+        Block run { p };
+
+        for (const auto& step : steps)
+        {
+            setRaw (p, id::bypass, step.bypassed ? 1.0f : 0.0f);
+            auto buffer = noise (2, step.size, random);
+            const int position = (int) dry[0].size();
+            for (int ch = 0; ch < 2; ++ch)
+                dry[ch].insert (dry[ch].end(), buffer.getReadPointer (ch), buffer.getReadPointer (ch) + step.size);
+
+            run (buffer);
+            for (int ch = 0; ch < 2; ++ch)
+                wet[ch].insert (wet[ch].end(), buffer.getReadPointer (ch), buffer.getReadPointer (ch) + step.size);
+
+            if (step.bypassed)
+                for (int ch = 0; ch < 2; ++ch)
+                    for (int i = 0; i < step.size; ++i)
+                    {
+                        const int t = position + i - latency;
+                        ASSERT_EQ (buffer.getSample (ch, i), t >= 0 ? dry[ch][(size_t) t] : 0.0f)
+                            << "studio " << studio << " channel " << ch << " sample " << position + i;
+                    }
+            EXPECT_EQ (p.getLatencySamples(), latency);
+        }
+
+        // No dropout on either side of a switch: every stretch of 64 samples
+        // after the first latency carries signal.
+        for (int ch = 0; ch < 2; ++ch)
+            for (size_t start = (size_t) latency; start + 64 <= wet[ch].size(); start += 64)
+            {
+                float peak = 0.0f;
+                for (size_t i = start; i < start + 64; ++i)
+                    peak = std::max (peak, std::abs (wet[ch][i]));
+                ASSERT_GT (peak, 0.05f) << "studio " << studio << " channel " << ch << " sample " << start;
+            }
+    }
 }
 
 TEST (ProcessorBlock, MonoInputAtZeroWidthReachesBothOutputsExactly)
@@ -126,9 +209,12 @@ TEST (ProcessorBlock, BypassedMonoInputIsMirrored)
     }
 }
 
+// Each switch of tone protection resets it and reports the latency once;
+// blocks in between report nothing.
 TEST (ProcessorBlock, EngagementSwitchesLatency)
 {
     VesperhazeAudioProcessor p;
+    LatencyReports reports { p };
     p.prepareToPlay (48000.0, 256);
     juce::Random random (4);
     Block run { p };
@@ -137,11 +223,14 @@ TEST (ProcessorBlock, EngagementSwitchesLatency)
     block();
     EXPECT_FALSE (p.suppressorActive.load());
     EXPECT_EQ (p.getLatencySamples(), 0);
+    EXPECT_EQ (reports.count, 0);
 
     setRaw (p, id::resonanceAmount, 0.3f);
     block();
     EXPECT_TRUE (p.suppressorActive.load());
     EXPECT_EQ (p.getLatencySamples(), 1024);
+    block();
+    EXPECT_EQ (reports.count, 1);
 
     // Quality follows the transform size only at prepare.
     setRaw (p, id::quality, 1.0f);
@@ -152,6 +241,7 @@ TEST (ProcessorBlock, EngagementSwitchesLatency)
     block();
     EXPECT_FALSE (p.suppressorActive.load());
     EXPECT_EQ (p.getLatencySamples(), 0);
+    EXPECT_EQ (reports.count, 2);
 
     setRaw (p, id::resonanceBypass, 0.0f);
     setRaw (p, id::resonanceAmount, 0.0f);
@@ -168,49 +258,105 @@ TEST (ProcessorBlock, EngagementSwitchesLatency)
     setRaw (p, id::bypass, 0.0f);
     block();
     EXPECT_EQ (p.getLatencySamples(), 0);
+    EXPECT_EQ (reports.count, 4);
 
-    // A new preparation in Studio disengages, then engages at 2048.
+    // A new preparation engages at once, at the transform size of its quality.
     setRaw (p, id::harshnessAmount, 0.5f);
     p.prepareToPlay (48000.0, 256);
-    EXPECT_FALSE (p.suppressorActive.load());
-    EXPECT_EQ (p.getLatencySamples(), 0);
+    EXPECT_TRUE (p.suppressorActive.load());
+    EXPECT_EQ (p.getLatencySamples(), 2048);
     block();
     EXPECT_EQ (p.getLatencySamples(), 2048);
+    EXPECT_EQ (reports.count, 5);
+}
+
+// A preparation reports the latency the parameters call for, so a host that
+// prepares again on a latency change reads the delay the audio will have; the
+// blocks and preparations that follow report nothing more.
+TEST (ProcessorBlock, PreparationReportsTheLatencyTheParametersCallFor)
+{
+    struct Case { const char* what; float resonance, harshness; bool resonanceBypass, studio; int latency; };
+    const Case cases[] = {
+        { "both amounts 0",            0.0f, 0.0f, false, false, 0 },
+        { "resonance, Live",           0.4f, 0.0f, false, false, 1024 },
+        { "harshness, Studio",         0.0f, 0.3f, false, true,  2048 },
+        { "resonance bypassed",        0.5f, 0.5f, true,  true,  0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        VesperhazeAudioProcessor p;
+        setRaw (p, id::resonanceAmount, c.resonance);
+        setRaw (p, id::harshnessAmount, c.harshness);
+        setRaw (p, id::resonanceBypass, c.resonanceBypass ? 1.0f : 0.0f);
+        setRaw (p, id::quality, c.studio ? 1.0f : 0.0f);
+        p.prepareToPlay (48000.0, 512);
+        EXPECT_EQ (p.getLatencySamples(), c.latency) << c.what;
+        EXPECT_EQ (p.suppressorActive.load(), c.latency > 0) << c.what;
+
+        LatencyReports reports { p };
+        juce::Random random (10);
+        for (int block = 0; block < 4; ++block)
+        {
+            auto buffer = noise (2, 512, random);
+            Block { p } (buffer);
+            if (block == 1)
+            {
+                p.releaseResources();
+                p.prepareToPlay (48000.0, 512);
+            }
+        }
+        EXPECT_EQ (p.getLatencySamples(), c.latency) << c.what;
+        EXPECT_EQ (reports.count, 0) << c.what;
+    }
 }
 
 // With the widener passing audio untouched (width 0), the delta monitor gives
-// the dry input delayed by the transform size minus the suppressed signal.
+// the dry input delayed by the transform size minus the suppressed signal: from
+// the first block it is on, also when it is switched on mid-stream or after a
+// stretch of bypass, because the dry ring follows the input throughout.
 TEST (ProcessorBlock, DeltaMonitorIsDelayedDryMinusProcessed)
 {
-    for (bool studio : { false, true })
+    struct Case { bool studio; int deltaFromBlock, bypassFromBlock, bypassToBlock; };
+    const Case cases[] = { { false, 0, -1, -1 }, { true, 0, -1, -1 }, { false, 3, -1, -1 }, { false, 0, 4, 6 }, { true, 6, 2, 4 } };
+
+    for (const auto& c : cases)
     {
+        const auto context = ::testing::Message() << "studio " << c.studio << ", delta from block " << c.deltaFromBlock
+                                                  << ", bypass " << c.bypassFromBlock << ".." << c.bypassToBlock;
         VesperhazeAudioProcessor withDelta, withoutDelta;
         for (auto* p : { &withDelta, &withoutDelta })
         {
             setRaw (*p, id::width, 0.0f);
             setRaw (*p, id::resonanceAmount, 0.9f);
             setRaw (*p, id::harshnessAmount, 0.6f);
-            setRaw (*p, id::quality, studio ? 1.0f : 0.0f);
+            setRaw (*p, id::quality, c.studio ? 1.0f : 0.0f);
             p->prepareToPlay (48000.0, 300);
         }
-        setRaw (withDelta, id::resonanceDeltaMonitor, 1.0f);
 
-        const int latency = studio ? 2048 : 1024;
+        const int latency = c.studio ? 2048 : 1024;
         juce::Random random (5);
         std::vector<float> dry[2];
         Block runDelta { withDelta }, runPlain { withoutDelta };
         int position = 0;
+        int block = 0;
 
-        for (int size : { 300, 77, 1, 300, 512, 300, 1000, 300, 300 }) // includes blocks larger than announced
+        for (int size : { 300, 77, 1, 300, 512, 300, 1000, 300, 300, 2500, 300 }) // includes blocks larger than announced
         {
+            const bool bypassed = block >= c.bypassFromBlock && block < c.bypassToBlock;
+            const bool delta = block >= c.deltaFromBlock;
+            setRaw (withDelta, id::resonanceDeltaMonitor, delta ? 1.0f : 0.0f);
+            for (auto* p : { &withDelta, &withoutDelta })
+                setRaw (*p, id::bypass, bypassed ? 1.0f : 0.0f);
+
             auto input = noise (2, size, random);
             for (int i = 0; i < size; ++i)
                 input.addSample (0, i, 0.8f * std::sin (0.13f * float (position + i)));
             for (int ch = 0; ch < 2; ++ch)
                 dry[ch].insert (dry[ch].end(), input.getReadPointer (ch), input.getReadPointer (ch) + size);
 
-            auto delta = input, processed = input;
-            runDelta (delta);
+            auto withMonitor = input, processed = input;
+            runDelta (withMonitor);
             runPlain (processed);
 
             for (int ch = 0; ch < 2; ++ch)
@@ -218,10 +364,12 @@ TEST (ProcessorBlock, DeltaMonitorIsDelayedDryMinusProcessed)
                 {
                     const int t = position + i - latency;
                     const float delayedDry = t >= 0 ? dry[ch][(size_t) t] : 0.0f;
-                    ASSERT_EQ (delta.getSample (ch, i), delayedDry - processed.getSample (ch, i))
-                        << "studio " << studio << " channel " << ch << " sample " << position + i;
+                    const float expected = delta && ! bypassed ? delayedDry - processed.getSample (ch, i)
+                                                               : processed.getSample (ch, i);
+                    ASSERT_EQ (withMonitor.getSample (ch, i), expected) << context << ", channel " << ch << ", sample " << position + i;
                 }
             position += size;
+            ++block;
         }
     }
 }
