@@ -2,9 +2,12 @@
 
 #include <juce_graphics/juce_graphics.h>
 
-// Fonts built straight from the embedded TrueType data. Every call creates a
-// new typeface from the bytes; nothing is cached and nothing is looked up by name.
+// Fonts built straight from the embedded TrueType data; nothing is looked up by
+// name. Each of the four faces is decoded once per process, on first use, and
+// every font that its routine returns shares that typeface, so JUCE's glyph
+// caches keep their entries from one paint to the next.
 
+// A new typeface decoded from the bytes on every call.
 juce::Typeface::Ptr loadTypeface (const void* data, int size);
 juce::Font fontWithHeight (juce::Typeface::Ptr typeface, float height);
 

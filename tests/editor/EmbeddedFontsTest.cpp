@@ -38,17 +38,32 @@ TEST (EmbeddedFonts, EachRoutineGivesItsFamilyAndStyleFromTheEmbeddedData)
     }
 }
 
-TEST (EmbeddedFonts, TwoCallsGiveEqualFontsOnSeparateTypefaces)
+TEST (EmbeddedFonts, EveryCallOfARoutineSharesOneTypeface)
 {
     for (const auto& c : fontCases)
     {
         SCOPED_TRACE (c.label);
         const auto a = c.make (13.0f);
         const auto b = c.make (13.0f);
-        EXPECT_EQ (a.getTypefaceName(), b.getTypefaceName());
-        EXPECT_EQ (a.getTypefaceStyle(), b.getTypefaceStyle());
-        EXPECT_FLOAT_EQ (a.getHeight(), b.getHeight());
-        EXPECT_NE (a.getTypefacePtr().get(), b.getTypefacePtr().get());
+        const auto taller = c.make (32.0f);
+        ASSERT_NE (a.getTypefacePtr(), nullptr);
+        EXPECT_EQ (a.getTypefacePtr().get(), b.getTypefacePtr().get());
+        EXPECT_EQ (a.getTypefacePtr().get(), taller.getTypefacePtr().get());
+        EXPECT_FLOAT_EQ (taller.getHeight(), 32.0f);
+        EXPECT_TRUE (a == b) << "equal fonts let JUCE's glyph caches reuse their entries";
+    }
+
+    // ...and each routine has a face of its own.
+    for (const auto& c : fontCases)
+    {
+        for (const auto& other : fontCases)
+        {
+            if (&c != &other)
+            {
+                EXPECT_NE (c.make (13.0f).getTypefacePtr().get(), other.make (13.0f).getTypefacePtr().get())
+                    << c.label << " / " << other.label;
+            }
+        }
     }
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "editor/EmbeddedFonts.h"
 #include "editor/Palette.h"
 #include "editor/StyleIds.h"
 #include "editor/VesperhazeLookAndFeel.h"
@@ -150,8 +151,11 @@ TEST (VesperhazeLookAndFeel, FontsComeFromTheEmbeddedFamilies)
     EXPECT_EQ (menuFont.getTypefaceStyle(), "Light");
     EXPECT_FLOAT_EQ (menuFont.getHeight(), 15.0f);
 
-    // Each request builds a fresh typeface from the embedded bytes.
-    EXPECT_NE (lnf.getPopupMenuFont().getTypefacePtr().get(), menuFont.getTypefacePtr().get());
+    // Every request gives a font on its face's one shared typeface.
+    EXPECT_EQ (lnf.getPopupMenuFont().getTypefacePtr().get(), menuFont.getTypefacePtr().get());
+    EXPECT_EQ (menuFont.getTypefacePtr().get(), barlowCondensedLightFont (15.0f).getTypefacePtr().get());
+    EXPECT_EQ (buttonFont.getTypefacePtr().get(), barlowCondensedMediumFont (13.0f).getTypefacePtr().get());
+    EXPECT_EQ (boxFont.getTypefacePtr().get(), buttonFont.getTypefacePtr().get());
 }
 
 TEST (VesperhazeLookAndFeel, LabelFontIsWhateverTheLabelHolds)
