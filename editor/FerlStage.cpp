@@ -44,6 +44,7 @@ FerlStage::~FerlStage() = default;
 
 void FerlStage::setWidthSlider (juce::Slider* slider)
 {
+    sliderDrag.reset();
     widthSlider = slider;
 }
 
@@ -266,18 +267,40 @@ float FerlStage::valueFromX (const juce::MouseEvent& event) const
 
 void FerlStage::mouseDown (const juce::MouseEvent& event)
 {
-    if (widthSlider != nullptr)
-        widthSlider->setValue (valueFromX (event), juce::sendNotificationSync);
+    dragWidthTo (event);
 }
 
 void FerlStage::mouseDrag (const juce::MouseEvent& event)
 {
-    if (widthSlider != nullptr)
-        widthSlider->setValue (valueFromX (event), juce::sendNotificationSync);
+    dragWidthTo (event);
+}
+
+void FerlStage::dragWidthTo (const juce::MouseEvent& event)
+{
+    if (widthSlider == nullptr)
+        return;
+
+    if (! sliderDrag.has_value())
+        sliderDrag.emplace (*widthSlider);
+
+    widthSlider->setValue (valueFromX (event), juce::sendNotificationSync);
+}
+
+void FerlStage::mouseUp (const juce::MouseEvent&)
+{
+    sliderDrag.reset();
 }
 
 void FerlStage::mouseDoubleClick (const juce::MouseEvent&)
 {
-    if (widthSlider != nullptr)
-        widthSlider->setValue (0.5, juce::sendNotificationSync);
+    if (widthSlider == nullptr)
+        return;
+
+    // JUCE calls this between the second press and its release, inside that
+    // press's drag; a call outside a press brackets itself.
+    std::optional<juce::Slider::ScopedDragNotification> ownDrag;
+    if (! sliderDrag.has_value())
+        ownDrag.emplace (*widthSlider);
+
+    widthSlider->setValue (0.5, juce::sendNotificationSync);
 }

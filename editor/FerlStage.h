@@ -8,6 +8,7 @@
 
 #include <array>
 #include <atomic>
+#include <optional>
 #include <vector>
 
 class VesperhazeAudioProcessor;
@@ -16,7 +17,9 @@ class VesperhazeAudioProcessor;
 // tilt and brightness follow the width slider, the body with its head, and
 // sparks along the wing edges while tone protection reduces something.
 // Clicking or dragging across it sets the width through the slider; a double
-// click returns it to the middle. Message thread only.
+// click returns it to the middle. Each press, from mouse down to mouse up, is
+// one drag of the slider, so its attachment brackets the changes in one host
+// gesture. Message thread only.
 class FerlStage : public juce::Component,
                   public juce::Timer
 {
@@ -26,11 +29,14 @@ public:
 
     void mouseDown (const juce::MouseEvent& event) override;
     void mouseDrag (const juce::MouseEvent& event) override;
+    void mouseUp (const juce::MouseEvent& event) override;
     void mouseDoubleClick (const juce::MouseEvent& event) override;
     void paint (juce::Graphics& g) override;
 
     void timerCallback() override;
 
+    // The slider must outlive a press in progress: a new slider, or null, ends
+    // it on the old one first (the editor clears it before its controls go).
     void setWidthSlider (juce::Slider* slider);
     void setProcessor (VesperhazeAudioProcessor* newProcessor);
     void setAdaptiveMode (bool isAdaptive);
@@ -59,9 +65,11 @@ private:
     void drawParticles (juce::Graphics& g, const PaintGeometry& geometry) const;
     void spawnParticle (bool harshness);
     float valueFromX (const juce::MouseEvent& event) const;
+    void dragWidthTo (const juce::MouseEvent& event);
     float largestReductionDb() const;
 
     juce::Slider* widthSlider = nullptr;
+    std::optional<juce::Slider::ScopedDragNotification> sliderDrag;   // open from mouse down to mouse up
     VesperhazeAudioProcessor* processor = nullptr;
     std::array<const std::atomic<float>*, 2> reductionMeters { nullptr, nullptr };
     WingGeometry leftWing;

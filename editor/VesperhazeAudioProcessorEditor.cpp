@@ -183,6 +183,9 @@ VesperhazeAudioProcessorEditor::VesperhazeAudioProcessorEditor (VesperhazeAudioP
 
 VesperhazeAudioProcessorEditor::~VesperhazeAudioProcessorEditor()
 {
+    // A press on the emblem still in progress ends its gesture while the width
+    // slider and its attachment are there to send it.
+    stage.setWidthSlider (nullptr);
     setLookAndFeel (nullptr);
 }
 

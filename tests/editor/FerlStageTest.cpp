@@ -460,6 +460,9 @@ TEST_F (FerlStageTest, MouseSetsTheWidthThroughTheSlider)
     stage.mouseDoubleClick (mouseEventAt (stage, 100, 2));
     EXPECT_EQ (slider.getValue(), 0.5);
     EXPECT_EQ (changes, 5);
+
+    // A press ends with its release; the slider must outlive the press.
+    stage.mouseUp (mouseEventAt (stage, 100, 2));
 }
 
 TEST_F (FerlStageTest, AdaptiveModeBrightensTheTraces)

@@ -12,6 +12,7 @@
 #include <set>
 #include <stdexcept>
 #include <typeinfo>
+#include <vector>
 
 namespace
 {
@@ -80,6 +81,29 @@ struct ParameterEvents : juce::AudioProcessorParameter::Listener
     juce::AudioProcessorParameter& parameter;
     juce::StringArray events;
 };
+
+// One mouse event on a component, by kind, as JUCE delivers them.
+struct MouseStep
+{
+    enum Kind { down, drag, up, doubleClick } kind;
+    float x;
+    int clicks = 1;
+};
+
+void deliver (juce::Component& component, const std::vector<MouseStep>& steps)
+{
+    for (const auto& step : steps)
+    {
+        const auto event = mouseEventOn (component, { step.x, 100.0f }, step.clicks);
+        switch (step.kind)
+        {
+            case MouseStep::down:        component.mouseDown (event); break;
+            case MouseStep::drag:        component.mouseDrag (event); break;
+            case MouseStep::up:          component.mouseUp (event); break;
+            case MouseStep::doubleClick: component.mouseDoubleClick (event); break;
+        }
+    }
+}
 
 class EditorTest : public ::testing::Test
 {
@@ -496,6 +520,63 @@ TEST_F (EditorTest, DraggingAcrossTheEmblemSetsTheWidthThroughItsSlider)
     stage.mouseDrag (mouseEventOn (stage, { 10.0f, 100.0f }, 1));
     EXPECT_FLOAT_EQ (raw (ParameterIDs::width), 0.0f);
     EXPECT_EQ (child<juce::Label> (widthReadout).getText(), "0%");
+}
+
+// Each press on the emblem, from mouse down to mouse up, reaches the host as
+// one gesture on "width", the way a drag of the width slider does.
+TEST_F (EditorTest, EachPressOnTheEmblemIsOneGestureOnTheWidth)
+{
+    using M = MouseStep;
+    struct Case
+    {
+        const char* action;
+        float widthBefore;
+        std::vector<MouseStep> steps;
+        juce::StringArray expected;
+        const char* readoutAfter;
+    };
+
+    const Case cases[] = {
+        { "click", 0.5f, { { M::down, 620.0f }, { M::up, 620.0f } },
+          { "begin", "value 1", "end" }, "200%" },
+        { "drag to and fro", 0.5f, { { M::down, 620.0f }, { M::drag, 10.0f }, { M::drag, 700.0f }, { M::drag, 10.0f }, { M::up, 10.0f } },
+          { "begin", "value 1", "value 0", "value 1", "value 0", "end" }, "0%" },
+        { "click at the current value", 1.0f, { { M::down, 620.0f }, { M::up, 620.0f } },
+          { "begin", "end" }, "200%" },
+        // The second press of a double click, the double click and its release.
+        { "double click", 0.0f, { { M::down, 10.0f, 2 }, { M::doubleClick, 10.0f, 2 }, { M::up, 10.0f, 2 } },
+          { "begin", "value 0.5", "end" }, "100%" },
+        // The whole sequence JUCE delivers: the first click is a click of its
+        // own, sent before anything can know that a second one follows.
+        { "click then double click", 1.0f,
+          { { M::down, 10.0f }, { M::up, 10.0f }, { M::down, 10.0f, 2 }, { M::doubleClick, 10.0f, 2 }, { M::up, 10.0f, 2 } },
+          { "begin", "value 0", "end", "begin", "value 0.5", "end" }, "100%" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.action);
+        editor.reset();
+        setNormalised (ParameterIDs::width, c.widthBefore);
+        open();
+
+        ParameterEvents events (parameter (ParameterIDs::width));
+        deliver (child<FerlStage> (emblem), c.steps);
+
+        EXPECT_EQ (events.events, c.expected) << events.events.joinIntoString (", ");
+        EXPECT_EQ (child<juce::Label> (widthReadout).getText(), c.readoutAfter);
+    }
+}
+
+TEST_F (EditorTest, ClosingTheEditorDuringAPressOnTheEmblemEndsItsGesture)
+{
+    open();
+    ParameterEvents events (parameter (ParameterIDs::width));
+    deliver (child<FerlStage> (emblem), { { MouseStep::down, 620.0f }, { MouseStep::drag, 10.0f } });
+
+    editor.reset();
+    EXPECT_EQ (events.events, (juce::StringArray { "begin", "value 1", "value 0", "end" }))
+        << events.events.joinIntoString (", ");
 }
 
 TEST_F (EditorTest, PaintsTheBackgroundStretchedAndTheLogoCentredInItsArea)
