@@ -21,9 +21,18 @@ endfunction()
 file(GLOB VESPERHAZE_ENGINE_TESTS CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tests/engine/*.cpp")
 vesperhaze_add_unit_tests(vesperhaze_engine_tests SOURCES ${VESPERHAZE_ENGINE_TESTS})
 
+# The editor tests also put the editor on screen: they run on a virtual X
+# display when xvfb-run is there, and skip those checks without a display.
+find_package(X11 REQUIRED)
+find_program(XVFB_RUN xvfb-run)
 file(GLOB VESPERHAZE_EDITOR_TESTS CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tests/editor/*.cpp")
 if(VESPERHAZE_EDITOR_TESTS)
-    vesperhaze_add_unit_tests(vesperhaze_editor_tests SOURCES ${VESPERHAZE_EDITOR_TESTS})
+    if(XVFB_RUN)
+        vesperhaze_add_unit_tests(vesperhaze_editor_tests SOURCES ${VESPERHAZE_EDITOR_TESTS} LAUNCHER "${XVFB_RUN};-a")
+    else()
+        vesperhaze_add_unit_tests(vesperhaze_editor_tests SOURCES ${VESPERHAZE_EDITOR_TESTS})
+    endif()
+    target_link_libraries(vesperhaze_editor_tests PRIVATE X11::X11)
 endif()
 
 include(cmake/HostTests.cmake)

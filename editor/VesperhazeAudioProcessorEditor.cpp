@@ -162,6 +162,10 @@ VesperhazeAudioProcessorEditor::VesperhazeAudioProcessorEditor (VesperhazeAudioP
     addAndMakeVisible (outputSlider);
     outputAttachment = std::make_unique<SliderAttachment> (state, ParameterIDs::outputTrim, outputSlider);
 
+    // Tooltips: a hidden child, added last, that shows itself over the others
+    // when the mouse rests on a control with a tooltip.
+    addChildComponent (tooltipWindow);
+
     // Opening the editor hands the output trim to its knob, as one host-visible gesture.
     if (auto* trimManual = state.getParameter (ParameterIDs::outputTrimManual))
     {

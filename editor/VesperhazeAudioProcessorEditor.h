@@ -9,7 +9,8 @@ class VesperhazeAudioProcessor;
 
 // The plug-in's window: a fixed 960 x 696 layout of captions, the animated
 // emblem and eight controls attached to parameters, drawn by the product's
-// look-and-feel over the background artwork.
+// look-and-feel over the background artwork. It shows its controls' tooltips
+// itself, in a tooltip window of its own, so they appear in any host.
 class VesperhazeAudioProcessorEditor : public juce::AudioProcessorEditor
 {
 public:
@@ -77,6 +78,8 @@ private:
     juce::Label outputLabel;
     juce::Slider outputSlider;
     std::unique_ptr<SliderAttachment> outputAttachment;
+
+    juce::TooltipWindow tooltipWindow;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VesperhazeAudioProcessorEditor)
 };

@@ -9,10 +9,13 @@
 #include <BinaryData.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <set>
 #include <stdexcept>
 #include <typeinfo>
 #include <vector>
+
+#include <X11/Xlib.h>
 
 namespace
 {
@@ -24,6 +27,7 @@ enum Child
     modeCaption, modeBox, toneProtectionCaption, deltaButton, qualityBox,
     resonanceName, resonanceSlider, resonanceFloor, harshnessName, harshnessSlider, harshnessFloor,
     outputCaption, outputSlider,
+    tooltipWindow,
     numChildren
 };
 
@@ -105,6 +109,10 @@ void deliver (juce::Component& component, const std::vector<MouseStep>& steps)
     }
 }
 
+// Without a window manager some of JUCE's window requests fail; Xlib's
+// default handler would end the process on the first error.
+int ignoreXError (Display*, XErrorEvent*) { return 0; }
+
 class EditorTest : public ::testing::Test
 {
 protected:
@@ -179,7 +187,8 @@ TEST_F (EditorTest, ChildrenSitAtTheirFixedBounds)
         { outputSlider,          "Slider",     { 772, 502, 78, 102 } },
     };
 
-    ASSERT_EQ (editor->getNumChildComponents(), (int) std::size (cases));
+    // ...and, last and hidden, the tooltip window.
+    ASSERT_EQ (editor->getNumChildComponents(), (int) std::size (cases) + 1);
 
     for (const auto& c : cases)
     {
@@ -577,6 +586,39 @@ TEST_F (EditorTest, ClosingTheEditorDuringAPressOnTheEmblemEndsItsGesture)
     editor.reset();
     EXPECT_EQ (events.events, (juce::StringArray { "begin", "value 1", "value 0", "end" }))
         << events.events.joinIntoString (", ");
+}
+
+// The editor brings its own tooltip window, so tooltips show in any host and
+// in the standalone application.
+TEST_F (EditorTest, OwnsTheTooltipWindowThatShowsTheDeltaButtonsTooltip)
+{
+    open();
+
+    int tooltipWindows = 0;
+    for (auto* c : editor->getChildren())
+        tooltipWindows += dynamic_cast<juce::TooltipWindow*> (c) != nullptr ? 1 : 0;
+    EXPECT_EQ (tooltipWindows, 1);
+
+    auto& tooltips = child<juce::TooltipWindow> (tooltipWindow);
+    EXPECT_FALSE (tooltips.isVisible()) << "it shows itself only while a tip is up";
+    EXPECT_TRUE (tooltips.isAlwaysOnTop());
+
+    // JUCE gives tooltips only while the application is in front: put the
+    // editor on screen and give it the focus, as a click into its window does.
+    if (std::getenv ("DISPLAY") == nullptr)
+        GTEST_SKIP() << "no X display (run under xvfb-run)";
+
+    XSetErrorHandler (ignoreXError);
+    editor->addToDesktop (0);
+    editor->setVisible (true);
+    auto* peer = editor->getPeer();
+    ASSERT_NE (peer, nullptr);
+    peer->grabFocus();
+    ASSERT_TRUE (juce::Process::isForegroundProcess());
+
+    auto& delta = child<juce::TextButton> (deltaButton);
+    EXPECT_EQ (tooltips.getTipFor (delta), "Monitor what the suppressor is removing (dry minus wet)");
+    EXPECT_EQ (tooltips.getTipFor (child<juce::TextButton> (bypassButton)), "") << "no other control has a tooltip";
 }
 
 TEST_F (EditorTest, PaintsTheBackgroundStretchedAndTheLogoCentredInItsArea)

@@ -264,6 +264,67 @@ TEST_F (Standalone, ShowsItsWindowAndClosesCleanly)
     EXPECT_NE (settings->getChildByAttribute ("name", "filterState"), nullptr);
 }
 
+// The editor's own tooltip window shows the delta button's tooltip when the
+// mouse rests on the button, left of and below the pointer (JUCE places a tip
+// that way in the upper right of its parent).
+TEST_F (Standalone, ShowsTheDeltaButtonsTooltipWhenTheMouseRestsOnIt)
+{
+    const auto settled = [this]
+    {
+        juce::Image image;
+        for (int attempt = 0; attempt < 50; ++attempt)
+        {
+            std::this_thread::sleep_for (std::chrono::milliseconds (200));
+            image = grabWindow (display.get(), window);
+            if (image.isValid() && countColours (image) > 16)
+                break;
+        }
+        return image;
+    };
+
+    const auto moveMouseTo = [this] (juce::Point<int> p)
+    {
+        XWarpPointer (display.get(), None, window, 0, 0, 0, 0, p.x, p.y);
+        XFlush (display.get());
+    };
+
+    // Once the window shows the editor: the 960 x 696 editor fills its bottom,
+    // inside an equal border.
+    const auto shown = settled();
+    ASSERT_GE (shown.getWidth(), 960);
+    ASSERT_GE (shown.getHeight(), 696);
+    const int border = (shown.getWidth() - 960) / 2;
+    const juce::Point<int> editorOrigin { border, shown.getHeight() - border - 696 };
+    const auto deltaCentre = editorOrigin + juce::Point<int> { 766 + 45, 115 + 11 };
+
+    // The application in front (JUCE shows tips only then), the mouse at rest
+    // on an empty part of the panel, then on the button.
+    XSetInputFocus (display.get(), window, RevertToParent, CurrentTime);
+    moveMouseTo (editorOrigin + juce::Point<int> { 300, 600 });
+    const auto before = settled();
+    moveMouseTo (deltaCentre);
+
+    // Where the tip appears, clear of the delta button and the quality box.
+    const juce::Rectangle<int> tipArea { deltaCentre.x - 200, deltaCentre.y + 8, 140, 10 };
+
+    const auto changedPixels = [&] (const juce::Image& image)
+    {
+        int changed = 0;
+        for (int y = tipArea.getY(); y < tipArea.getBottom(); ++y)
+            for (int x = tipArea.getX(); x < tipArea.getRight(); ++x)
+                changed += image.getPixelAt (x, y) != before.getPixelAt (x, y) ? 1 : 0;
+        return changed;
+    };
+
+    int changed = 0;
+    for (const auto deadline = Clock::now() + std::chrono::seconds (10); changed < tipArea.getWidth() && Clock::now() < deadline;)
+    {
+        std::this_thread::sleep_for (std::chrono::milliseconds (200));
+        changed = changedPixels (grabWindow (display.get(), window));
+    }
+    EXPECT_GE (changed, tipArea.getWidth()) << "no tooltip appeared beside the delta button";
+}
+
 TEST_F (Standalone, EndsOnSigtermWithoutCrashing)
 {
     app->signal (SIGTERM);
