@@ -4,7 +4,8 @@
 #
 # Images are committed under assets/images/ (made by tools/imagegen). Fonts come
 # from the npm packages pinned in assets/fonts/, installed by scripts/setup; they
-# are copied here under their embedded names, with their licences beside them.
+# are copied here under their embedded names, with their licences beside them
+# (configure_file touches a copy only when its content changes).
 
 set(VESPERHAZE_FONT_PACKAGES "${CMAKE_SOURCE_DIR}/assets/fonts/node_modules/@expo-google-fonts")
 set(VESPERHAZE_ASSET_BUILD_DIR "${CMAKE_BINARY_DIR}/assets")
@@ -40,7 +41,38 @@ set(VESPERHAZE_IMAGE_FILES
     "${CMAKE_SOURCE_DIR}/assets/images/Quorvel-knob.png"
     "${CMAKE_SOURCE_DIR}/assets/images/Talvish-slider_thumb.png")
 
-juce_add_binary_data(vesperhaze_assets
+# What juce_add_binary_data does, except that the list of input files is only
+# rewritten when it changes: JUCE's own rewrites it on every configure, and the
+# build then regenerates and recompiles every array although nothing changed.
+function(vesperhaze_add_binary_data target)
+    cmake_parse_arguments(ARG "" "NAMESPACE" "SOURCES" ${ARGN})
+    set(folder "${CMAKE_CURRENT_BINARY_DIR}/juce_binarydata_${target}/JuceLibraryCode")
+    set(input_file_list "${folder}/input_file_list")
+    file(MAKE_DIRECTORY "${folder}")
+
+    set(outputs)
+    list(LENGTH ARG_SOURCES count)
+    foreach(index RANGE 1 ${count})
+        list(APPEND outputs "${folder}/BinaryData${index}.cpp")
+    endforeach()
+    list(APPEND outputs "${folder}/BinaryData.h")
+
+    list(JOIN ARG_SOURCES "\n" lines)
+    file(GENERATE OUTPUT "${input_file_list}" CONTENT "${lines}\n")
+
+    add_custom_command(OUTPUT ${outputs}
+        COMMAND juce::juceaide binarydata "${ARG_NAMESPACE}" BinaryData.h "${folder}" "${input_file_list}"
+        DEPENDS "${input_file_list}" ${ARG_SOURCES}
+        VERBATIM)
+
+    add_library(${target} STATIC ${outputs})
+    set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE TRUE)
+    target_include_directories(${target} INTERFACE "${folder}")
+    target_compile_features(${target} PRIVATE cxx_std_17)
+    target_compile_definitions(${target} INTERFACE JUCE_TARGET_HAS_BINARY_DATA=1)
+endfunction()
+
+vesperhaze_add_binary_data(vesperhaze_assets
     NAMESPACE BinaryData
     SOURCES
         ${VESPERHAZE_IMAGE_FILES}
