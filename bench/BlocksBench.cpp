@@ -1,14 +1,14 @@
 #include "bench/BenchSignal.h"
 
-#include "engine/AllpassChain.h"
-#include "engine/BandSplitter.h"
-#include "engine/CorrelationGuard.h"
-#include "engine/CorrelationMeter.h"
-#include "engine/FilterPair.h"
-#include "engine/ModulatedDelayLine.h"
-#include "engine/SideEnvelope.h"
-#include "engine/SideLimiter.h"
-#include "engine/TransientDetector.h"
+#include "engine/widener/AllpassChain.h"
+#include "engine/widener/BandSplitter.h"
+#include "engine/widener/CorrelationGuard.h"
+#include "engine/widener/CorrelationMeter.h"
+#include "engine/widener/FilterPair.h"
+#include "engine/widener/ModulatedDelayLine.h"
+#include "engine/widener/SideEnvelope.h"
+#include "engine/widener/SideLimiter.h"
+#include "engine/widener/TransientDetector.h"
 
 // Each widener building block alone, one sample at a time over 4096 samples
 // of programme at 48 kHz. Reported: CPU time per sample.

@@ -1,8 +1,8 @@
 #include "bench/BenchSignal.h"
 
 #include "engine/MacroMappings.h"
-#include "engine/ResonanceSuppressor.h"
-#include "engine/StftEngine.h"
+#include "engine/tone/ResonanceSuppressor.h"
+#include "engine/tone/StftEngine.h"
 
 #include <cmath>
 #include <complex>

@@ -17,6 +17,8 @@ juce_add_plugin(Vesperhaze
 
 file(GLOB VESPERHAZE_SOURCES CONFIGURE_DEPENDS
     "${CMAKE_SOURCE_DIR}/engine/*.cpp"
+    "${CMAKE_SOURCE_DIR}/engine/widener/*.cpp"
+    "${CMAKE_SOURCE_DIR}/engine/tone/*.cpp"
     "${CMAKE_SOURCE_DIR}/editor/*.cpp")
 target_sources(Vesperhaze PRIVATE ${VESPERHAZE_SOURCES})
 target_include_directories(Vesperhaze PUBLIC "${CMAKE_SOURCE_DIR}")

@@ -18,7 +18,10 @@ function(vesperhaze_add_unit_tests target)
     gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
 endfunction()
 
-file(GLOB VESPERHAZE_ENGINE_TESTS CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tests/engine/*.cpp")
+file(GLOB VESPERHAZE_ENGINE_TESTS CONFIGURE_DEPENDS
+    "${CMAKE_SOURCE_DIR}/tests/engine/*.cpp"
+    "${CMAKE_SOURCE_DIR}/tests/engine/widener/*.cpp"
+    "${CMAKE_SOURCE_DIR}/tests/engine/tone/*.cpp")
 vesperhaze_add_unit_tests(vesperhaze_engine_tests SOURCES ${VESPERHAZE_ENGINE_TESTS})
 
 # The editor tests also put the editor on screen: they run on a virtual X

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/ResonanceSuppressor.h"
-#include "engine/StereoWidener.h"
+#include "engine/tone/ResonanceSuppressor.h"
+#include "engine/widener/StereoWidener.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
