@@ -1,4 +1,5 @@
 #include "engine/tone/ResonanceSuppressor.h"
+#include "tests/helpers/PlainSuppressorFrame.h"
 
 #include <gtest/gtest.h>
 
@@ -45,113 +46,6 @@ namespace
     float decibels (std::complex<float> after, std::complex<float> before)
     {
         return 20.0f * std::log10 (std::abs (after) / std::abs (before));
-    }
-
-    //==========================================================================
-    // The frame exactly as described, with every neighbourhood magnitude
-    // recomputed from the bins as they stand: the reference for the optimised
-    // routine, which keeps one magnitude per bin and updates it with the gain.
-    struct NaiveChannel
-    {
-        std::vector<float> detection;
-        float bandEnergy[6] {};
-        float bandDetection[6] {};
-        float bandReductionDb[6] {};
-        float referenceEnergy = 0.0f;
-        float currentMaxReductionDb = 0.0f;
-    };
-
-    float clamp01 (float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
-
-    void naiveFrame (const ResonanceSuppressor& suppressor, NaiveChannel& channel, std::complex<float>* bins, int numBins)
-    {
-        const auto& s = suppressor.settings;
-        const double rate = suppressor.sampleRate;
-        const int fftSize = suppressor.channels[0].engine.fftSize;
-
-        const float T = 18.0f - 13.0f * s.resonanceSensitivity;
-        const float K = 9.0f - 6.0f * s.resonanceSharpness;
-        const auto binHz = (float) (rate / fftSize);
-        const int m = std::clamp ((int) lroundf ((550.0f - 290.0f * s.resonanceSharpness) / binHz), 2, 48);
-
-        const float lo = std::max (s.harshnessLowHz, 20.0f);
-        const float hi = std::max (s.harshnessHighHz, lo + 200.0f);
-        const float H = 10.0f - 10.0f * s.harshnessSensitivity;
-        const auto nyquist = (float) (rate * 0.5);
-        const float referenceFloor = 0.75f * lo;
-
-        double bandEnergySum[6] {}, bandWeightSum[6] {}, referenceEnergySum = 0.0, referenceWeightSum = 0.0;
-        float maxRed = 0.0f;
-
-        for (int i = 1; i <= numBins - 2; ++i)
-        {
-            const auto f = (float) ((double) i * rate / fftSize);
-
-            float p1 = 0.0f, p2 = 0.0f, p3 = 0.0f;
-
-            for (int k = std::max (i - m, 1); k <= std::min (i + m, numBins - 2); ++k)
-            {
-                if (k == i)
-                    continue;
-
-                const float v = hypotf (bins[k].real(), bins[k].imag());
-
-                if (v > p1)      { p3 = p2; p2 = p1; p1 = v; }
-                else if (v > p2) { p3 = p2; p2 = v; }
-                else if (v > p3) { p3 = v; }
-            }
-
-            const float mag = hypotf (bins[i].real(), bins[i].imag());
-            const float ref = ((p1 + p2) + p3) / 3.0f;
-            const float D = clamp01 ((20.0f * log10f ((mag + 1e-9f) / (ref + 1e-9f)) - T) / K);
-
-            const float prev = channel.detection[(size_t) i];
-            const float c = D > prev ? suppressor.attackCoeff : suppressor.releaseCoeff;
-            channel.detection[(size_t) i] = (1.0f - c) * D + c * prev;
-            const float resRed = channel.detection[(size_t) i] * s.resonanceAmount * s.resonanceMaxReductionDb;
-
-            const int b = ResonanceSuppressor::harshnessBandIndex (f, lo, hi);
-            const float w = ResonanceSuppressor::harshnessBandMembership (f, lo, hi, nyquist);
-            const double e = (double) mag * (double) mag;
-
-            if (w > 0.0f)
-            {
-                bandEnergySum[b] += (double) w * e;
-                bandWeightSum[b] += (double) w;
-            }
-
-            if (w < 1.0f && f >= referenceFloor)
-            {
-                referenceEnergySum += (1.0 - (double) w) * e;
-                referenceWeightSum += 1.0 - (double) w;
-            }
-
-            const float harshRed = w > 0.0f ? ResonanceSuppressor::harshnessFrequencyWeight (f) * (w * channel.bandReductionDb[b]) : 0.0f;
-            const float red = std::max (harshRed, resRed);
-            const float gain = red < 100.0f ? powf (10.0f, -red * 0.05f) : 0.0f;
-            bins[i] = { bins[i].real() * gain, bins[i].imag() * gain };
-
-            if (red > maxRed)
-                maxRed = red;
-        }
-
-        channel.currentMaxReductionDb = maxRed;
-
-        const float coeff = suppressor.bandEnergyCoeff;
-        const float referenceMean = referenceWeightSum > 0.0 ? (float) (referenceEnergySum / referenceWeightSum) : 0.0f;
-        channel.referenceEnergy = (1.0f - coeff) * referenceMean + coeff * channel.referenceEnergy;
-
-        for (int b = 0; b < 6; ++b)
-        {
-            const float bandMean = bandWeightSum[b] > 0.0 ? (float) (bandEnergySum[b] / bandWeightSum[b]) : 0.0f;
-            channel.bandEnergy[b] = (1.0f - coeff) * bandMean + coeff * channel.bandEnergy[b];
-            const float level = 10.0f * log10f ((channel.bandEnergy[b] + 1e-12f) / (channel.referenceEnergy + 1e-12f));
-            const float threshold = H - 6.0f * (ResonanceSuppressor::harshnessFrequencyWeight (ResonanceSuppressor::harshnessBandCentre (b, lo, hi)) - 1.0f);
-            const float target = clamp01 ((level - threshold) / 6.0f);
-            const float c = target > channel.bandDetection[b] ? suppressor.bandRiseCoeff : suppressor.bandFallCoeff;
-            channel.bandDetection[b] = (1.0f - c) * target + c * channel.bandDetection[b];
-            channel.bandReductionDb[b] = channel.bandDetection[b] * s.harshnessAmount * s.harshnessMaxReductionDb;
-        }
     }
 
     // Spectra with a wide dynamic range, narrow peaks (some adjacent), runs of
@@ -451,8 +345,7 @@ TEST (ResonanceSuppressor, MatchesTheNaiveNeighbourhoodScanBitForBit)
         suppressor.setSettings (cases[c].settings);
 
         const int numBins = suppressor.channels[0].engine.numBins;
-        NaiveChannel naive;
-        naive.detection.assign ((size_t) numBins, 0.0f);
+        plain::SuppressorChannelState reference (numBins);
 
         std::mt19937 rng ((unsigned) c + 1);
 
@@ -460,26 +353,26 @@ TEST (ResonanceSuppressor, MatchesTheNaiveNeighbourhoodScanBitForBit)
         {
             const auto input = randomSpectrum (numBins, rng, frame);
             auto fast = input;
-            auto plain = input;
+            auto slow = input;
 
             suppressor.processFrame (suppressor.channels[0], fast.data(), numBins);
-            naiveFrame (suppressor, naive, plain.data(), numBins);
+            plain::suppressorFrame (suppressor, reference, slow.data(), numBins);
 
             const auto& channel = suppressor.channels[0];
             ASSERT_TRUE (bitwiseEqual (reinterpret_cast<const float*> (fast.data()),
-                                       reinterpret_cast<const float*> (plain.data()), 2 * (size_t) numBins)) << "frame " << frame;
-            ASSERT_TRUE (bitwiseEqual (channel.detection.data(), naive.detection.data(), (size_t) numBins)) << "frame " << frame;
-            ASSERT_TRUE (bitwiseEqual (channel.bandEnergy, naive.bandEnergy, 6)) << "frame " << frame;
-            ASSERT_TRUE (bitwiseEqual (channel.bandDetection, naive.bandDetection, 6)) << "frame " << frame;
-            ASSERT_TRUE (bitwiseEqual (channel.bandReductionDb, naive.bandReductionDb, 6)) << "frame " << frame;
-            ASSERT_TRUE (bitwiseEqual (&channel.referenceEnergy, &naive.referenceEnergy, 1)) << "frame " << frame;
-            ASSERT_EQ (channel.currentMaxReductionDb.load(), naive.currentMaxReductionDb) << "frame " << frame;
+                                       reinterpret_cast<const float*> (slow.data()), 2 * (size_t) numBins)) << "frame " << frame;
+            ASSERT_TRUE (bitwiseEqual (channel.detection.data(), reference.detection.data(), (size_t) numBins)) << "frame " << frame;
+            ASSERT_TRUE (bitwiseEqual (channel.bandEnergy, reference.bandEnergy, 6)) << "frame " << frame;
+            ASSERT_TRUE (bitwiseEqual (channel.bandDetection, reference.bandDetection, 6)) << "frame " << frame;
+            ASSERT_TRUE (bitwiseEqual (channel.bandReductionDb, reference.bandReductionDb, 6)) << "frame " << frame;
+            ASSERT_TRUE (bitwiseEqual (&channel.referenceEnergy, &reference.referenceEnergy, 1)) << "frame " << frame;
+            ASSERT_EQ (channel.currentMaxReductionDb.load(), reference.maxReductionDb) << "frame " << frame;
 
-            if (naive.currentMaxReductionDb > 0.0f)
+            if (reference.maxReductionDb > 0.0f)
                 ++framesWithReduction;
 
             for (size_t k = 1; k + 1 < (size_t) numBins; ++k)
-                zeroedBins += (input[k] != std::complex<float>() && plain[k] == std::complex<float>()) ? 1 : 0;
+                zeroedBins += (input[k] != std::complex<float>() && slow[k] == std::complex<float>()) ? 1 : 0;
         }
     }
 

@@ -1,4 +1,5 @@
 #include "engine/tone/ResonanceSuppressor.h"
+#include "tests/helpers/PlainSuppressorFrame.h"
 
 #include <gtest/gtest.h>
 
@@ -12,110 +13,12 @@
 
 // The suppressor frame keeps its strongest neighbours as a sliding set and its
 // per-bin harshness quantities in tables kept across frames. Both must give
-// every bin, detection and band value bit for bit as the plain frame below,
-// which rescans every neighbourhood from the bins and evaluates every per-bin
+// every bin, detection and band value bit for bit as the plain frame
+// (tests/helpers/PlainSuppressorFrame.h), which rescans every neighbourhood from the bins and evaluates every per-bin
 // function afresh.
 namespace
 {
     using Spectrum = std::vector<std::complex<float>>;
-
-    struct PlainChannel
-    {
-        std::vector<float> detection;
-        float bandEnergy[6] {};
-        float bandDetection[6] {};
-        float bandReductionDb[6] {};
-        float referenceEnergy = 0.0f;
-        float maxReductionDb = 0.0f;
-    };
-
-    float clamp01 (float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
-
-    void plainFrame (const ResonanceSuppressor& suppressor, PlainChannel& channel, std::complex<float>* bins, int numBins)
-    {
-        using RS = ResonanceSuppressor;
-        const auto& s = suppressor.settings;
-        const double rate = suppressor.sampleRate;
-        const auto fftSize = (double) suppressor.channels[0].engine.fftSize;
-        const float threshold = 18.0f - 13.0f * s.resonanceSensitivity;
-        const float ramp = 9.0f - 6.0f * s.resonanceSharpness;
-        const int radius = RS::neighbourhoodRadius (s.resonanceSharpness, (float) (rate / fftSize));
-        const auto frame = RS::makeHarshnessFrame (s, rate);
-
-        double bandEnergy[6] {}, bandWeight[6] {}, referenceEnergy = 0.0, referenceWeight = 0.0;
-        float maxReduction = 0.0f;
-        const int last = numBins - 2;
-
-        for (int i = 1; i <= last; ++i)
-        {
-            float p1 = 0.0f, p2 = 0.0f, p3 = 0.0f;
-
-            for (int k = std::max (i - radius, 1); k <= std::min (i + radius, last); ++k)
-            {
-                if (k == i)
-                    continue;
-
-                const float v = hypotf (bins[k].real(), bins[k].imag());
-
-                if (v > p1)      { p3 = p2; p2 = p1; p1 = v; }
-                else if (v > p2) { p3 = p2; p2 = v; }
-                else if (v > p3) { p3 = v; }
-            }
-
-            const float mag = hypotf (bins[i].real(), bins[i].imag());
-            const float reference = ((p1 + p2) + p3) / 3.0f;
-            const float target = clamp01 ((20.0f * log10f ((mag + 1e-9f) / (reference + 1e-9f)) - threshold) / ramp);
-            const float previous = channel.detection[(size_t) i];
-            const float c = target > previous ? suppressor.attackCoeff : suppressor.releaseCoeff;
-            channel.detection[(size_t) i] = (1.0f - c) * target + c * previous;
-            const float resonance = channel.detection[(size_t) i] * s.resonanceAmount * s.resonanceMaxReductionDb;
-
-            const auto hz = (float) ((double) i * rate / fftSize);
-            const int b = RS::harshnessBandIndex (hz, frame.lowHz, frame.highHz);
-            const float w = RS::harshnessBandMembership (hz, frame.lowHz, frame.highHz, frame.nyquistHz);
-            const double e = (double) mag * (double) mag;
-
-            if (w > 0.0f)
-            {
-                bandEnergy[b] += (double) w * e;
-                bandWeight[b] += (double) w;
-            }
-
-            if (w < 1.0f && hz >= frame.referenceFloorHz)
-            {
-                referenceEnergy += (1.0 - (double) w) * e;
-                referenceWeight += 1.0 - (double) w;
-            }
-
-            const float harshness = w > 0.0f ? RS::harshnessFrequencyWeight (hz) * (w * channel.bandReductionDb[b]) : 0.0f;
-            const float reduction = std::max (harshness, resonance);
-
-            if (! juce::exactlyEqual (reduction, 0.0f))
-            {
-                const float gain = reduction < 100.0f ? powf (10.0f, -reduction * 0.05f) : 0.0f;
-                bins[i] = { bins[i].real() * gain, bins[i].imag() * gain };
-            }
-
-            maxReduction = std::max (maxReduction, reduction);
-        }
-
-        channel.maxReductionDb = maxReduction;
-        const float coeff = suppressor.bandEnergyCoeff;
-        const float referenceMean = referenceWeight > 0.0 ? (float) (referenceEnergy / referenceWeight) : 0.0f;
-        channel.referenceEnergy = (1.0f - coeff) * referenceMean + coeff * channel.referenceEnergy;
-
-        for (int b = 0; b < 6; ++b)
-        {
-            const float mean = bandWeight[b] > 0.0 ? (float) (bandEnergy[b] / bandWeight[b]) : 0.0f;
-            channel.bandEnergy[b] = (1.0f - coeff) * mean + coeff * channel.bandEnergy[b];
-            const float level = 10.0f * log10f ((channel.bandEnergy[b] + 1e-12f) / (channel.referenceEnergy + 1e-12f));
-            const float centreWeight = RS::harshnessFrequencyWeight (RS::harshnessBandCentre (b, frame.lowHz, frame.highHz));
-            const float target = clamp01 ((level - (frame.baseThresholdDb - 6.0f * (centreWeight - 1.0f))) / 6.0f);
-            const float c = target > channel.bandDetection[b] ? suppressor.bandRiseCoeff : suppressor.bandFallCoeff;
-            channel.bandDetection[b] = (1.0f - c) * target + c * channel.bandDetection[b];
-            channel.bandReductionDb[b] = channel.bandDetection[b] * s.harshnessAmount * s.harshnessMaxReductionDb;
-        }
-    }
 
     // Shapes that stress a sliding neighbourhood: falling and rising ramps
     // (the strongest value leaves or enters at every step), plateaus of exact
@@ -175,10 +78,7 @@ TEST (SuppressorFrameEquivalence, MatchesThePlainFrameAcrossShapesSettingsAndRan
     {
         suppressor.prepare (prep.sampleRate, prep.studio);
         const int numBins = suppressor.channels[0].engine.numBins;
-        PlainChannel plain[2];
-
-        for (auto& p : plain)
-            p.detection.assign ((size_t) numBins, 0.0f);
+        plain::SuppressorChannelState reference[2] { plain::SuppressorChannelState (numBins), plain::SuppressorChannelState (numBins) };
 
         for (int frame = 0; frame < 60; ++frame)
         {
@@ -206,14 +106,14 @@ TEST (SuppressorFrameEquivalence, MatchesThePlainFrameAcrossShapesSettingsAndRan
             const int ch = frame % 2;
             const auto input = makeSpectrum (numBins, rng, frame / 2);
             auto fast = input;
-            auto reference = input;
+            auto slow = input;
 
             suppressor.processFrame (suppressor.channels[ch], fast.data(), numBins);
-            plainFrame (suppressor, plain[ch], reference.data(), numBins);
+            plain::suppressorFrame (suppressor, reference[ch], slow.data(), numBins);
 
             const auto& c = suppressor.channels[ch];
-            const auto& p = plain[ch];
-            ASSERT_TRUE (sameBits (fast.data(), reference.data(), sizeof (float) * 2 * (size_t) numBins));
+            const auto& p = reference[ch];
+            ASSERT_TRUE (sameBits (fast.data(), slow.data(), sizeof (float) * 2 * (size_t) numBins));
             ASSERT_TRUE (sameBits (c.detection.data(), p.detection.data(), sizeof (float) * (size_t) numBins));
             ASSERT_TRUE (sameBits (c.bandEnergy, p.bandEnergy, sizeof (p.bandEnergy)));
             ASSERT_TRUE (sameBits (c.bandDetection, p.bandDetection, sizeof (p.bandDetection)));
@@ -240,8 +140,7 @@ TEST (SuppressorFrameEquivalence, NonFiniteBinsNeverEnterTheNeighbourhoodDiffere
     suppressor.setSettings (s);
 
     const int numBins = suppressor.channels[0].engine.numBins;
-    PlainChannel plain;
-    plain.detection.assign ((size_t) numBins, 0.0f);
+    plain::SuppressorChannelState reference (numBins);
     std::mt19937 rng (11);
 
     for (int frame = 0; frame < 4; ++frame)
@@ -250,12 +149,12 @@ TEST (SuppressorFrameEquivalence, NonFiniteBinsNeverEnterTheNeighbourhoodDiffere
         input[100] = { std::numeric_limits<float>::quiet_NaN(), 0.0f };
         input[300] = { std::numeric_limits<float>::infinity(), 1.0f };
         auto fast = input;
-        auto reference = input;
+        auto slow = input;
 
         suppressor.processFrame (suppressor.channels[0], fast.data(), numBins);
-        plainFrame (suppressor, plain, reference.data(), numBins);
+        plain::suppressorFrame (suppressor, reference, slow.data(), numBins);
 
-        ASSERT_TRUE (sameBits (fast.data(), reference.data(), sizeof (float) * 2 * (size_t) numBins)) << frame;
-        ASSERT_TRUE (sameBits (suppressor.channels[0].detection.data(), plain.detection.data(), sizeof (float) * (size_t) numBins)) << frame;
+        ASSERT_TRUE (sameBits (fast.data(), slow.data(), sizeof (float) * 2 * (size_t) numBins)) << frame;
+        ASSERT_TRUE (sameBits (suppressor.channels[0].detection.data(), reference.detection.data(), sizeof (float) * (size_t) numBins)) << frame;
     }
 }
