@@ -5,6 +5,7 @@
 #include "editor/StyleIds.h"
 #include "engine/ParameterIDs.h"
 #include "engine/VesperhazeAudioProcessor.h"
+#include "tests/helpers/ImageCompare.h"
 
 #include <BinaryData.h>
 #include <gtest/gtest.h>
@@ -32,19 +33,6 @@ enum Child
 };
 
 juce::String describe (const juce::Component& c) { return juce::String (typeid (c).name()); }
-
-bool sameImage (const juce::Image& a, const juce::Image& b)
-{
-    if (a.getBounds() != b.getBounds())
-        return false;
-
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                return false;
-
-    return true;
-}
 
 size_t countColours (const juce::Image& image)
 {

@@ -4,6 +4,7 @@
 #include "editor/Palette.h"
 #include "editor/StyleIds.h"
 #include "editor/VesperhazeLookAndFeel.h"
+#include "tests/helpers/ImageCompare.h"
 
 #include <functional>
 
@@ -31,17 +32,6 @@ juce::Image render (int width, int height, float scale, const std::function<void
     g.addTransform (juce::AffineTransform::scale (scale));
     draw (g);
     return image;
-}
-
-bool sameImage (const juce::Image& a, const juce::Image& b)
-{
-    if (a.getBounds() != b.getBounds())
-        return false;
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                return false;
-    return true;
 }
 
 int maxAlpha (const juce::Image& image, juce::Rectangle<int> area)
