@@ -86,3 +86,61 @@ namespace
 }
 
 BENCHMARK (processBlock)->Apply (fullMatrix)->Unit (benchmark::kMicrosecond);
+
+// The first block after bypass with tone protection engaged: the transform
+// first takes the last latency of input (the catch-up), then the block runs.
+// Argument: quality (0 Live, 1 Studio). Adaptive Side V2, resonance 0.7 and
+// harshness 0.5, 48 kHz, 512-sample blocks. Only the block that leaves bypass
+// is timed; the bypassed block before it is not.
+namespace
+{
+    void leaveBypass (benchmark::State& state)
+    {
+        constexpr double sampleRate = 48000.0;
+        constexpr int blockSize = 512;
+
+        auto processor = std::make_unique<VesperhazeAudioProcessor>();
+        auto& p = *processor;
+        setRaw (p, id::width, 0.8f);
+        setRaw (p, id::widenerMode, 1.0f);
+        setRaw (p, id::quality, (float) state.range (0));
+        setRaw (p, id::resonanceAmount, 0.7f);
+        setRaw (p, id::harshnessAmount, 0.5f);
+        p.prepareToPlay (sampleRate, blockSize);
+
+        const int programmeBlocks = (int) (2.0 * sampleRate) / blockSize;
+        const auto programme = bench::makeProgramme (sampleRate, programmeBlocks * blockSize);
+        juce::AudioBuffer<float> block (2, blockSize);
+        juce::MidiBuffer midi;
+        int position = 0;
+
+        auto runBlock = [&]
+        {
+            for (int ch = 0; ch < 2; ++ch)
+                block.copyFrom (ch, 0, programme, ch, position * blockSize, blockSize);
+
+            p.processBlock (block, midi);
+            position = (position + 1) % programmeBlocks;
+        };
+
+        for (int i = 0; i < programmeBlocks; ++i)
+            runBlock();
+
+        for (auto _ : state)
+        {
+            state.PauseTiming();
+            setRaw (p, id::bypass, 1.0f);
+            runBlock();
+            setRaw (p, id::bypass, 0.0f);
+            state.ResumeTiming();
+
+            runBlock();
+            benchmark::DoNotOptimize (block.getReadPointer (0));
+            benchmark::ClobberMemory();
+        }
+
+        bench::reportRealTimeFactor (state, blockSize, sampleRate);
+    }
+}
+
+BENCHMARK (leaveBypass)->ArgName ("studio")->Arg (0)->Arg (1)->Unit (benchmark::kMicrosecond);

@@ -8,6 +8,7 @@
 #include "engine/StateBlob.h"
 
 #include <algorithm>
+#include <utility>
 
 VesperhazeAudioProcessor::VesperhazeAudioProcessor()
     : juce::AudioProcessor (BusesProperties()
@@ -68,6 +69,11 @@ void VesperhazeAudioProcessor::prepareToneProtection (double sampleRate, int max
         dryDelayLine.setSize (2, ringLength, false, false, true);
     clearDryDelay();
 
+    if (catchUpBuffer.getNumChannels() != 2 || catchUpBuffer.getNumSamples() != ringLength)
+        catchUpBuffer.setSize (2, ringLength, false, false, true);
+
+    bypassedSinceLastBlock = false;
+
     const int blockLength = juce::jmax (maximumExpectedSamplesPerBlock, 0);
     if (delayedDryBuffer.getNumChannels() != 2 || delayedDryBuffer.getNumSamples() != blockLength)
         delayedDryBuffer.setSize (2, blockLength, false, false, true);
@@ -92,6 +98,7 @@ void VesperhazeAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, j
     if (isParameterOn (parameters, ParameterIDs::bypass))
     {
         delayBypassed (buffer);
+        bypassedSinceLastBlock = true;
         return;
     }
 
@@ -104,8 +111,11 @@ void VesperhazeAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, j
 void VesperhazeAudioProcessor::processToneProtection (juce::AudioBuffer<float>& buffer)
 {
     const auto amounts = readToneProtectionAmounts (parameters);
+    const bool resumingFromBypass = std::exchange (bypassedSinceLastBlock, false);
+    const bool switched = amounts.engaged != suppressorActive.load (std::memory_order_relaxed);
 
-    if (amounts.engaged != suppressorActive.load (std::memory_order_relaxed))
+    // A switch starts the transform and the ring afresh, so it needs no catch-up.
+    if (switched)
     {
         suppressorActive.store (amounts.engaged, std::memory_order_relaxed);
         suppressor.reset();
@@ -116,6 +126,11 @@ void VesperhazeAudioProcessor::processToneProtection (juce::AudioBuffer<float>& 
     if (! amounts.engaged)
         return;
 
+    suppressor.setSettings (makeSuppressorSettings (parameters, amounts.resonance, amounts.harshness));
+
+    if (resumingFromBypass && ! switched)
+        catchUpAfterBypass();
+
     const bool delta = isParameterOn (parameters, ParameterIDs::resonanceDeltaMonitor) && dryDelayLength() > 0;
 
     if (delta)
@@ -123,7 +138,6 @@ void VesperhazeAudioProcessor::processToneProtection (juce::AudioBuffer<float>& 
     else
         writeDry (buffer);
 
-    suppressor.setSettings (makeSuppressorSettings (parameters, amounts.resonance, amounts.harshness));
     suppressor.processChannels (buffer);
 
     if (delta)
@@ -229,6 +243,31 @@ void VesperhazeAudioProcessor::delayBypassed (juce::AudioBuffer<float>& buffer) 
             std::swap_ranges (audio, audio + count, dryDelayLine.getWritePointer (ch, position));
         }
     });
+}
+
+// Runs the ring's contents, oldest first, through the suppressor with this
+// block's settings and drops the result: the ring was fed while bypassed, so
+// these are the true last input samples. The ring itself stays as it is.
+void VesperhazeAudioProcessor::catchUpAfterBypass() noexcept
+{
+    const int length = dryDelayLength();
+
+    if (length == 0 || catchUpBuffer.getNumSamples() < length)
+        return;
+
+    const int oldest = dryDelayWritePosition;
+
+    for (int ch = 0; ch < catchUpBuffer.getNumChannels(); ++ch)
+    {
+        const auto* ring = dryDelayLine.getReadPointer (ch);
+        auto* scratch = catchUpBuffer.getWritePointer (ch);
+        juce::FloatVectorOperations::copy (scratch, ring + oldest, length - oldest);
+        juce::FloatVectorOperations::copy (scratch + (length - oldest), ring, oldest);
+    }
+
+    // A view of exactly one latency; it refers to the scratch, so nothing is allocated.
+    juce::AudioBuffer<float> ringContents (catchUpBuffer.getArrayOfWritePointers(), catchUpBuffer.getNumChannels(), length);
+    suppressor.processChannels (ringContents);
 }
 
 double VesperhazeAudioProcessor::getTailLengthSeconds() const { return 0.05; }

@@ -62,12 +62,19 @@ private:
     void writeDry (const juce::AudioBuffer<float>& buffer) noexcept;
     void exchangeDry (const juce::AudioBuffer<float>& buffer);
     void delayBypassed (juce::AudioBuffer<float>& buffer) noexcept;
+
+    // The transform holds still while bypassed. When bypass goes off, it first
+    // takes the last latency's worth of input from the ring, so it plays the
+    // present rather than what it held from before the bypass.
+    void catchUpAfterBypass() noexcept;
     template <typename SegmentFunction>
     void forEachDrySegment (int numSamples, SegmentFunction&& segment) noexcept;
 
     juce::AudioBuffer<float> dryDelayLine;
     juce::AudioBuffer<float> delayedDryBuffer;
+    juce::AudioBuffer<float> catchUpBuffer;   // the ring's contents, oldest first
     int dryDelayWritePosition = 0;
+    bool bypassedSinceLastBlock = false;      // set by a bypassed block, cleared by the next one that is not
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VesperhazeAudioProcessor)
 };

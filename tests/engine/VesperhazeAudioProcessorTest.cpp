@@ -1,3 +1,4 @@
+#include "engine/MacroMappings.h"
 #include "engine/ParameterIDs.h"
 #include "engine/VesperhazeAudioProcessor.h"
 #include "tests/helpers/AllocationCounter.h"
@@ -166,6 +167,162 @@ TEST (ProcessorBlock, BypassKeepsTheLatency)
                     peak = std::max (peak, std::abs (wet[ch][i]));
                 ASSERT_GT (peak, 0.05f) << "studio " << studio << " channel " << ch << " sample " << start;
             }
+    }
+}
+
+namespace
+{
+    // A session of blocks in a cycle of odd sizes, split exactly where bypass
+    // goes on and off, so the stretch of bypass has the length a case asks for.
+    struct BypassSession
+    {
+        int bypassOn = 0, bypassOff = 0, length = 0;
+
+        template <typename BlockFunction>
+        void run (BlockFunction&& block) const
+        {
+            const int cycle[] = { 333, 77, 1, 129, 257, 500 };
+            int step = 0;
+
+            for (int start = 0; start < length;)
+            {
+                int size = juce::jmin (cycle[step++ % 6], length - start);
+                for (const int edge : { bypassOn, bypassOff })
+                    if (start < edge && edge < start + size)
+                        size = edge - start;
+
+                block (start, size, start >= bypassOn && start < bypassOff);
+                start += size;
+            }
+        }
+    };
+
+    double rms (const std::vector<float>& x, int start, int count)
+    {
+        double sum = 0.0;
+        for (int i = start; i < start + count; ++i)
+            sum += (double) x[(size_t) i] * x[(size_t) i];
+        return std::sqrt (sum / count);
+    }
+}
+
+// A tone that stops is not heard again when bypass goes off after it: the
+// transform, held still while bypassed, first takes the true last latency of
+// input, so the first samples after bypass are the silence that came in, not
+// what the transform held from before the bypass.
+TEST (ProcessorBlock, LeavingBypassPlaysThePresentInput)
+{
+    constexpr double sampleRate = 48000.0;
+    constexpr int toneEnd = 48000;   // a 440 Hz tone at peak 0.5 for one second, then silence
+
+    // The short stretches start a quarter latency after the tone and last 7/8 of a latency.
+    struct Case { const char* what; bool studio; int bypassOn, bypassOff; };
+    const Case cases[] = {
+        { "Live, 1.5 s of bypass",                   false, 24000,          96000 },
+        { "Studio, 1.5 s of bypass",                 true,  24000,          96000 },
+        { "Live, bypass shorter than the latency",   false, toneEnd + 256,  toneEnd + 256 + 896 },
+        { "Studio, bypass shorter than the latency", true,  toneEnd + 512,  toneEnd + 512 + 1792 },
+    };
+
+    for (const auto& c : cases)
+    {
+        VesperhazeAudioProcessor p;
+        setRaw (p, id::resonanceAmount, 0.5f);
+        setRaw (p, id::quality, c.studio ? 1.0f : 0.0f);
+        p.prepareToPlay (sampleRate, 512);
+        const int latency = p.getLatencySamples();
+        ASSERT_EQ (latency, c.studio ? 2048 : 1024);
+        ASSERT_GE (c.bypassOff - latency, toneEnd) << "the input is silent for a latency before bypass goes off";
+
+        std::vector<float> out[2];
+        Block run { p };
+        BypassSession { c.bypassOn, c.bypassOff, c.bypassOff + 2 * latency }.run ([&] (int start, int size, bool bypassed)
+        {
+            setRaw (p, id::bypass, bypassed ? 1.0f : 0.0f);
+            juce::AudioBuffer<float> buffer (2, size);
+            for (int i = 0; i < size; ++i)
+            {
+                const int t = start + i;
+                const float x = t < toneEnd ? 0.5f * (float) std::sin (juce::MathConstants<double>::twoPi * 440.0 * t / sampleRate) : 0.0f;
+                buffer.setSample (0, i, x);
+                buffer.setSample (1, i, x);
+            }
+            run (buffer);
+            for (int ch = 0; ch < 2; ++ch)
+                out[ch].insert (out[ch].end(), buffer.getReadPointer (ch), buffer.getReadPointer (ch) + size);
+        });
+
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            EXPECT_GT (rms (out[ch], toneEnd - latency - 4800, 4800), 0.2) << c.what << ": the tone plays before";
+            EXPECT_LT (rms (out[ch], c.bypassOff, latency), 0.02) << c.what << ", channel " << ch;
+        }
+    }
+}
+
+// The catch-up is exactly the transform fed the ring's contents: a second
+// suppressor that takes the input up to bypass, then the last latency of input
+// before bypass went off, then the input from there on, gives sample for
+// sample what the processor gives after bypass (width 0 leaves the widener out).
+TEST (ProcessorBlock, LeavingBypassFeedsTheTransformTheLastLatencyOfInput)
+{
+    struct Case { bool studio; int bypassLength; };
+    const Case cases[] = { { false, 700 }, { false, 5000 }, { true, 1500 }, { true, 9000 } };
+
+    for (const auto& c : cases)
+    {
+        const auto context = ::testing::Message() << "studio " << c.studio << ", bypass of " << c.bypassLength << " samples";
+        VesperhazeAudioProcessor p;
+        setRaw (p, id::width, 0.0f);
+        setRaw (p, id::resonanceAmount, 0.7f);
+        setRaw (p, id::harshnessAmount, 0.4f);
+        setRaw (p, id::quality, c.studio ? 1.0f : 0.0f);
+        p.prepareToPlay (44100.0, 512);
+        const int latency = p.getLatencySamples();
+        const int bypassOn = 6000, bypassOff = bypassOn + c.bypassLength;
+
+        juce::Random random (11);
+        std::vector<float> in[2], out[2];
+        Block run { p };
+        BypassSession { bypassOn, bypassOff, bypassOff + 3 * latency }.run ([&] (int start, int size, bool bypassed)
+        {
+            setRaw (p, id::bypass, bypassed ? 1.0f : 0.0f);
+            auto buffer = noise (2, size, random, 0.2f);
+            for (int i = 0; i < size; ++i)
+                buffer.addSample (0, i, 0.6f * std::sin (0.09f * float (start + i)));
+            for (int ch = 0; ch < 2; ++ch)
+                in[ch].insert (in[ch].end(), buffer.getReadPointer (ch), buffer.getReadPointer (ch) + size);
+            run (buffer);
+            for (int ch = 0; ch < 2; ++ch)
+                out[ch].insert (out[ch].end(), buffer.getReadPointer (ch), buffer.getReadPointer (ch) + size);
+        });
+
+        ResonanceSuppressor reference;
+        reference.prepare (44100.0, c.studio);
+        reference.setSettings (makeSuppressorSettings (p.parameters, rawParameterValue (p.parameters, id::resonanceAmount),
+                                                       rawParameterValue (p.parameters, id::harshnessAmount)));
+        const auto feed = [&] (int from, int to)
+        {
+            juce::AudioBuffer<float> part (2, to - from);
+            for (int ch = 0; ch < 2; ++ch)
+                part.copyFrom (ch, 0, in[ch].data() + from, to - from);
+            reference.processChannels (part);
+            return part;
+        };
+
+        const auto before = feed (0, bypassOn);
+        feed (bypassOff - latency, bypassOff);
+        const auto after = feed (bypassOff, (int) in[0].size());
+
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            for (int i = 0; i < bypassOn; ++i)
+                ASSERT_EQ (out[ch][(size_t) i], before.getSample (ch, i)) << context << ", channel " << ch << ", sample " << i;
+
+            for (int i = 0; i < after.getNumSamples(); ++i)
+                ASSERT_EQ (out[ch][(size_t) (bypassOff + i)], after.getSample (ch, i))
+                    << context << ", channel " << ch << ", sample " << bypassOff + i;
+        }
     }
 }
 
@@ -437,7 +594,8 @@ TEST (ProcessorBlock, ToneProtectionReducesANarrowResonance)
 }
 
 // After the first blocks the audio path allocates nothing: tone protection
-// with the delta monitor, both modes, and the crossover moving every block.
+// with the delta monitor, both modes, the crossover moving every block, and
+// leaving bypass.
 TEST (ProcessorBlock, SteadyStateAllocatesNothing)
 {
     for (float mode : { 0.0f, 1.0f })
@@ -460,6 +618,7 @@ TEST (ProcessorBlock, SteadyStateAllocatesNothing)
         {
             setRaw (p, id::lowMono, block % 2 == 0 ? 120.0f : 480.0f);
             setRaw (p, id::width, 0.1f + 0.04f * (float) block);
+            setRaw (p, id::bypass, block % 4 == 1 ? 1.0f : 0.0f); // each following block catches up
             buffer = noise (2, 512, random);
             AllocationCounter allocations;
             run (buffer);

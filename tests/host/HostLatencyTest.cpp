@@ -182,3 +182,54 @@ TEST_F (HostFixture, BypassKeepsTheLatencyOfToneProtection)
     EXPECT_EQ (host.reactivations, 0);
     EXPECT_EQ (host.latency, 1024);
 }
+
+// A tone that stopped long before bypass goes off is not heard again after it:
+// the plug-in plays the silence that came in, in Live and in Studio.
+TEST_F (HostFixture, LeavingBypassPlaysThePresentNotAFragmentFromBefore)
+{
+    for (const bool studio : { false, true })
+    {
+        auto plugin = load (sampleRate, blockSize);
+        ASSERT_NE (plugin, nullptr);
+        parameterNamed (*plugin, "Quality")->setValueNotifyingHost (studio ? 1.0f : 0.0f);
+        parameterNamed (*plugin, "Resonance Suppress")->setValueNotifyingHost (0.5f);
+        pumpMessages();
+
+        ReactivatingHost host (*plugin);
+        host.activate();
+        const int latency = studio ? 2048 : 1024;
+        ASSERT_EQ (host.latency, latency);
+
+        auto* bypass = plugin->getBypassParameter();
+        ASSERT_NE (bypass, nullptr);
+
+        // A 440 Hz tone at peak 0.5 for 1 s, then silence; bypass from 0.5 s to 2 s.
+        const int bypassOn = (int) (0.5 * sampleRate) / blockSize, bypassOff = (int) (2.0 * sampleRate) / blockSize;
+        std::vector<float> out[2];
+
+        for (int block = 0; block < bypassOff + 2 * latency / blockSize; ++block)
+        {
+            bypass->setValueNotifyingHost (block >= bypassOn && block < bypassOff ? 1.0f : 0.0f);
+
+            juce::AudioBuffer<float> buffer (2, blockSize);
+            for (int i = 0; i < blockSize; ++i)
+            {
+                const int t = block * blockSize + i;
+                const float x = t < (int) sampleRate ? 0.5f * (float) std::sin (juce::MathConstants<double>::twoPi * 440.0 * t / sampleRate) : 0.0f;
+                buffer.setSample (0, i, x);
+                buffer.setSample (1, i, x);
+            }
+            host.process (buffer);
+            for (int ch = 0; ch < 2; ++ch)
+                out[ch].insert (out[ch].end(), buffer.getReadPointer (ch), buffer.getReadPointer (ch) + blockSize);
+        }
+        plugin->releaseResources();
+
+        EXPECT_EQ (host.reactivations, 0) << "studio " << studio;
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            EXPECT_GT (rms (out[ch].data() + bypassOn * blockSize - latency, latency), 0.2) << "studio " << studio << ": the tone plays before";
+            EXPECT_LT (rms (out[ch].data() + bypassOff * blockSize, latency), 0.02) << "studio " << studio << ", channel " << ch;
+        }
+    }
+}
