@@ -6,6 +6,7 @@
 #include "engine/VesperhazeAudioProcessor.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace
 {
@@ -28,6 +29,21 @@ namespace
         const auto* value = parameters.getRawParameterValue (parameterID);
         return value != nullptr ? value->load (std::memory_order_relaxed) : 0.0f;
     }
+
+    // A copy of the cached picture is exact only when each of its pixels lands
+    // on one device pixel: at a whole pixel scale. Anything else (0) paints directly.
+    int wholePixelScale (const juce::Graphics& g)
+    {
+        const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+        const float whole = std::round (scale);
+        return juce::exactlyEqual (scale, whole) && whole >= 1.0f && whole <= 4.0f ? (int) whole : 0;
+    }
+}
+
+bool FerlStage::Look::operator== (const Look& other) const noexcept
+{
+    return width == other.width && height == other.height
+        && juce::exactlyEqual (value, other.value) && adaptive == other.adaptive;
 }
 
 FerlStage::FerlStage()
@@ -70,6 +86,15 @@ void FerlStage::setAdaptiveMode (bool isAdaptive)
     repaint();
 }
 
+void FerlStage::setBackdrop (std::function<void (juce::Graphics&)> paintBackdrop)
+{
+    backdrop = std::move (paintBackdrop);
+    setOpaque (backdrop != nullptr);
+    frameCache = {};
+    cachedPixelScale = 0;
+    repaint();
+}
+
 //==============================================================================
 FerlStage::PaintGeometry FerlStage::computePaintGeometry() const
 {
@@ -103,9 +128,73 @@ FerlStage::PaintGeometry FerlStage::computePaintGeometry() const
     return geometry;
 }
 
+FerlStage::Look FerlStage::currentLook() const
+{
+    return { getWidth(), getHeight(), widthSlider != nullptr ? (float) widthSlider->getValue() : 0.5f, adaptiveMode };
+}
+
 void FerlStage::paint (juce::Graphics& g)
 {
     const auto geometry = computePaintGeometry();
+    const auto look = currentLook();
+    paintedLook = look;
+
+    if (backdrop == nullptr)
+    {
+        paintEmblem (g, geometry);
+    }
+    else if (const int pixelScale = wholePixelScale (g); pixelScale > 0)
+    {
+        if (pixelScale != cachedPixelScale || look != cachedLook)
+            refreshFrameCache (look, geometry, pixelScale);
+
+        // The cache is an opaque RGB image: the copy replaces what is under it pixel for pixel.
+        if (pixelScale == 1)
+            g.drawImageAt (frameCache, 0, 0);
+        else
+            g.drawImageTransformed (frameCache, juce::AffineTransform::scale (1.0f / (float) pixelScale));
+    }
+    else
+    {
+        paintBackdrop (g);
+        paintEmblem (g, geometry);
+    }
+
+    drawParticles (g, geometry);
+}
+
+void FerlStage::paintBackdrop (juce::Graphics& g) const
+{
+    const juce::Graphics::ScopedSaveState state (g);
+    backdrop (g);
+}
+
+// Draws the backdrop and the emblem into the cache as a paint of the whole
+// stage at that pixel scale would draw them, origin on the stage's corner.
+void FerlStage::refreshFrameCache (const Look& look, const PaintGeometry& geometry, int pixelScale)
+{
+    const int width = look.width * pixelScale;
+    const int height = look.height * pixelScale;
+
+    if (frameCache.getWidth() == width && frameCache.getHeight() == height)
+        frameCache.clear (frameCache.getBounds());
+    else
+        frameCache = juce::Image (juce::Image::RGB, juce::jmax (width, 1), juce::jmax (height, 1), true);
+
+    juce::Graphics g (frameCache);
+
+    if (pixelScale != 1)
+        g.addTransform (juce::AffineTransform::scale ((float) pixelScale));
+
+    paintBackdrop (g);
+    paintEmblem (g, geometry);
+    cachedLook = look;
+    cachedPixelScale = pixelScale;
+}
+
+// The wings, the body and the head: everything but the sparks.
+void FerlStage::paintEmblem (juce::Graphics& g, const PaintGeometry& geometry) const
+{
     const float c = geometry.scale;
 
     drawWing (g, leftWing, geometry.leftWingTransform, geometry.alpha);
@@ -135,8 +224,6 @@ void FerlStage::paint (juce::Graphics& g)
     const float dotDiameter = 2.0f * r;
     g.setColour (juce::Colour (0xffeeeeee));
     g.fillEllipse (headX - dotDiameter / 2.0f, headY - dotDiameter / 2.0f, dotDiameter, dotDiameter);
-
-    drawParticles (g, geometry);
 }
 
 void FerlStage::drawWing (juce::Graphics& g, const WingGeometry& wing, const juce::AffineTransform& transform, float alpha) const
@@ -237,7 +324,12 @@ void FerlStage::timerCallback()
                          particles.end());
     }
 
-    repaint();
+    // Nothing moves while no spark lives: an idle tick paints nothing. The
+    // look check catches a width change that came without a repaint.
+    if (! particles.empty() || sparksShown || currentLook() != paintedLook)
+        repaint();
+
+    sparksShown = ! particles.empty();
 }
 
 void FerlStage::spawnParticle (bool harshness)

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -19,7 +20,14 @@ class VesperhazeAudioProcessor;
 // Clicking or dragging across it sets the width through the slider; a double
 // click returns it to the middle. Each press, from mouse down to mouse up, is
 // one drag of the slider, so its attachment brackets the changes in one host
-// gesture. Message thread only.
+// gesture.
+//
+// It repaints only when its picture changes: while sparks live (and once when
+// the last one goes), and when the width, the mode or the size moves. Given a
+// backdrop, the picture of what lies under it, the stage is opaque and keeps
+// the backdrop with the emblem in one cached image at the display's pixel
+// scale, so a frame is a copy of that image with the sparks drawn over it.
+// Message thread only.
 class FerlStage : public juce::Component,
                   public juce::Timer
 {
@@ -41,6 +49,11 @@ public:
     void setProcessor (VesperhazeAudioProcessor* newProcessor);
     void setAdaptiveMode (bool isAdaptive);
 
+    // paintBackdrop draws what lies under the stage, in the stage's coordinates,
+    // and must cover all of it with opaque paint. With one the stage is opaque
+    // and paints from its cache; with none it is a transparent layer over its parent.
+    void setBackdrop (std::function<void (juce::Graphics&)> paintBackdrop);
+
     // Where the animation reads the two suppressor channels' largest
     // reductions in dB (relaxed loads); a null meter reads as 0 dB.
     // setProcessor replaces them with the processor's own meters.
@@ -60,7 +73,23 @@ private:
         juce::AffineTransform rightWingTransform;
     };
 
+    // What the picture without the sparks depends on.
+    struct Look
+    {
+        int width = 0;
+        int height = 0;
+        float value = 0.0f;   // the width slider's value as paint reads it
+        bool adaptive = false;
+
+        bool operator== (const Look& other) const noexcept;
+        bool operator!= (const Look& other) const noexcept { return ! operator== (other); }
+    };
+
     PaintGeometry computePaintGeometry() const;
+    Look currentLook() const;
+    void paintEmblem (juce::Graphics& g, const PaintGeometry& geometry) const;
+    void paintBackdrop (juce::Graphics& g) const;
+    void refreshFrameCache (const Look& look, const PaintGeometry& geometry, int pixelScale);
     void drawWing (juce::Graphics& g, const WingGeometry& wing, const juce::AffineTransform& transform, float alpha) const;
     void drawParticles (juce::Graphics& g, const PaintGeometry& geometry) const;
     void spawnParticle (bool harshness);
@@ -79,6 +108,13 @@ private:
     std::vector<Particle> particles;
     juce::Random random;
     float activity = 0.0f;
+
+    std::function<void (juce::Graphics&)> backdrop;
+    juce::Image frameCache;            // backdrop and emblem at cachedPixelScale pixels per unit
+    Look cachedLook;
+    int cachedPixelScale = 0;          // 0: nothing cached
+    Look paintedLook;                  // what the last paint showed
+    bool sparksShown = false;          // the last tick left sparks to show
 
     friend struct FerlStageTestAccess;
 

@@ -204,6 +204,33 @@ void VesperhazeAudioProcessorEditor::paint (juce::Graphics& g)
         g.drawImage (logoImage, logoArea.toFloat(), juce::RectanglePlacement::centred);
 }
 
+void VesperhazeAudioProcessorEditor::parentHierarchyChanged()
+{
+    updateStageBackdrop();
+}
+
+// The stage is opaque exactly while it has the backdrop.
+void VesperhazeAudioProcessorEditor::updateStageBackdrop()
+{
+    const bool onScreen = getPeer() != nullptr;
+
+    if (onScreen == stage.isOpaque())
+        return;
+
+    if (! onScreen)
+    {
+        stage.setBackdrop (nullptr);
+        return;
+    }
+
+    // What the editor paints under the stage, shifted into the stage's coordinates.
+    stage.setBackdrop ([this] (juce::Graphics& g)
+    {
+        g.setOrigin (-stage.getPosition());
+        paint (g);
+    });
+}
+
 void VesperhazeAudioProcessorEditor::resized()
 {
     brandLabel.setBounds (48, 0, 260, 78);

@@ -11,6 +11,12 @@ class VesperhazeAudioProcessor;
 // emblem and eight controls attached to parameters, drawn by the product's
 // look-and-feel over the background artwork. It shows its controls' tooltips
 // itself, in a tooltip window of its own, so they appear in any host.
+//
+// On screen the emblem's stage paints the background under it itself, from
+// its cache, so an animation frame costs a copy and the sparks rather than
+// the background's rescaling and every stroke. Off screen (an editor rendered
+// into an image) the editor paints its background in one pass under a
+// transparent stage, which keeps such renders exactly as they have been.
 class VesperhazeAudioProcessorEditor : public juce::AudioProcessorEditor
 {
 public:
@@ -21,6 +27,7 @@ public:
 
     void paint (juce::Graphics&) override;
     void resized() override;
+    void parentHierarchyChanged() override;
 
 private:
     using ButtonAttachment   = juce::AudioProcessorValueTreeState::ButtonAttachment;
@@ -29,6 +36,7 @@ private:
 
     void updateWidthReadout();
     void updateModeDisplay();
+    void updateStageBackdrop();
 
     // Declaration order is construction order; each attachment follows the
     // control it drives, so it is destroyed first.

@@ -3,6 +3,9 @@
 #include "editor/Palette.h"
 #include "engine/ParameterIDs.h"
 #include "engine/VesperhazeAudioProcessor.h"
+#include "tests/helpers/ImageCompare.h"
+
+#include <BinaryData.h>
 
 #include <gtest/gtest.h>
 
@@ -597,4 +600,146 @@ TEST_F (FerlStageTest, RendersTheEmblemAcrossTheWidthRange)
     };
     EXPECT_LT (litPixels (images[0]), litPixels (images[2]));
     EXPECT_LT (litPixels (images[2]), litPixels (images[4]));
+}
+
+namespace
+{
+    // Paints like the editor under its stage: the background colour and the
+    // background picture at half size, seen from the stage's corner at (16, 165).
+    // Its gradients of detail show any pixel that lands differently.
+    void paintEditorBackdrop (juce::Graphics& g)
+    {
+        static const auto picture = juce::ImageFileFormat::loadFrom (BinaryData::background_png, (size_t) BinaryData::background_pngSize);
+        g.setOrigin ({ -16, -165 });
+        g.fillAll (Palette::background);
+        g.drawImage (picture, { 0.0f, 0.0f, 960.0f, 696.0f }, juce::RectanglePlacement::stretchToFit);
+    }
+
+    // One frame as a repaint of the whole stage draws it, at a pixel scale.
+    juce::Image renderAtScale (FerlStage& stage, float scale, bool withBackdropUnder)
+    {
+        juce::Image image (juce::Image::ARGB, juce::roundToInt ((float) stage.getWidth() * scale),
+                           juce::roundToInt ((float) stage.getHeight() * scale), true);
+        juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::scale (scale));
+
+        if (withBackdropUnder)
+        {
+            const juce::Graphics::ScopedSaveState state (g);
+            paintEditorBackdrop (g);
+        }
+
+        stage.paint (g);
+        return image;
+    }
+
+    // Counts the stage's repaint requests: JUCE hands each one to the
+    // component's cached image before anything else.
+    struct RepaintCounter : juce::CachedComponentImage
+    {
+        void paint (juce::Graphics&) override {}
+        bool invalidateAll() override { ++count; return false; }
+        bool invalidate (const juce::Rectangle<int>&) override { ++count; return false; }
+        void releaseResources() override {}
+
+        int count = 0;
+    };
+}
+
+// With a backdrop the stage is opaque and draws the backdrop and the emblem
+// from its cache. Through every change of what the picture depends on (width,
+// mode, size, pixel scale, and sparks over it), each frame is exactly the
+// backdrop painted first with the emblem drawn over it by a stage that has
+// no cache. A scale that is not a whole number paints directly.
+TEST_F (FerlStageTest, WithABackdropEachFrameIsTheBackdropWithTheEmblemOverIt)
+{
+    juce::Slider slider, referenceSlider;
+    for (auto* s : { &slider, &referenceSlider })
+        s->setRange (0.0, 1.0);
+
+    FerlStage reference;
+    reference.setWidthSlider (&referenceSlider);
+    stage.setWidthSlider (&slider);
+    stage.setBackdrop (paintEditorBackdrop);
+    EXPECT_TRUE (stage.isOpaque());
+
+    struct Case { const char* what; double value; bool adaptive; int width, height; float scale; int sparks; };
+    const Case cases[] = {
+        { "as built",                0.5,   false, 651,  291, 1.0f, 0 },
+        { "width 0",                 0.0,   false, 651,  291, 1.0f, 0 },
+        { "adaptive",                0.0,   true,  651,  291, 1.0f, 0 },
+        { "width 0.8125",            0.8125, true, 651,  291, 1.0f, 0 },
+        { "sparks over the cache",   0.8125, true, 651,  291, 1.0f, 6 },
+        { "twice the pixels",        0.8125, true, 651,  291, 2.0f, 6 },
+        { "width 1, twice",          1.0,   false, 651,  291, 2.0f, 0 },
+        { "one and a half (direct)", 1.0,   false, 651,  291, 1.5f, 3 },
+        { "larger stage",            0.3,   true,  800,  360, 1.0f, 3 },
+        { "back to the editor's",    0.3,   true,  651,  291, 1.0f, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        for (auto* s : { &stage, &reference })
+            s->setSize (c.width, c.height);
+        slider.setValue (c.value);
+        referenceSlider.setValue (c.value);
+        stage.setAdaptiveMode (c.adaptive);
+        reference.setAdaptiveMode (c.adaptive);
+
+        Access::random (stage).setSeed (7);
+        Access::particles (stage).clear();
+        for (int i = 0; i < c.sparks; ++i)
+            Access::spawnParticle (stage, i % 2 == 0);
+        Access::particles (reference) = Access::particles (stage);
+
+        EXPECT_TRUE (sameImage (renderAtScale (stage, c.scale, false), renderAtScale (reference, c.scale, true))) << c.what;
+    }
+
+    // Without the backdrop the stage is a transparent layer again.
+    stage.setBackdrop (nullptr);
+    EXPECT_FALSE (stage.isOpaque());
+    EXPECT_TRUE (sameImage (renderAtScale (stage, 1.0f, true), renderAtScale (reference, 1.0f, true)));
+}
+
+// A tick asks for a repaint only when the picture changes: while sparks live,
+// once more when the last one goes, and when the width changed without a
+// repaint of its own. An idle tick asks for nothing.
+TEST_F (FerlStageTest, RepaintsOnlyWhenThePictureChanges)
+{
+    juce::Slider slider;
+    slider.setRange (0.0, 1.0);
+    stage.setWidthSlider (&slider);
+    stage.setVisible (true);
+    connectProcessor();
+    setSuppression (false, 0.0f, 0.0f);   // nothing new is spawned
+
+    auto* counter = new RepaintCounter();
+    stage.setCachedComponentImage (counter);
+    const auto ticksAskingForRepaint = [&] (int ticks)
+    {
+        counter->count = 0;
+        for (int tick = 0; tick < ticks; ++tick)
+            stage.timerCallback();
+        return counter->count;
+    };
+
+    render (stage);
+    EXPECT_EQ (ticksAskingForRepaint (5), 0) << "idle";
+
+    Access::spawnParticle (stage, false);
+    EXPECT_EQ (ticksAskingForRepaint (9), 9) << "a spark fades over nine ticks";
+    EXPECT_EQ (ticksAskingForRepaint (1), 1) << "the tick that removes it clears it from the picture";
+    EXPECT_EQ (Access::particles (stage).size(), 0u);
+    EXPECT_EQ (ticksAskingForRepaint (5), 0) << "idle again";
+
+    slider.setValue (0.9, juce::dontSendNotification);
+    EXPECT_EQ (ticksAskingForRepaint (1), 1) << "a width that was not shown yet";
+    render (stage);
+    EXPECT_EQ (ticksAskingForRepaint (3), 0);
+
+    stage.setSize (400, 200);
+    render (stage);
+    EXPECT_EQ (ticksAskingForRepaint (3), 0);
+
+    stage.setCachedComponentImage (nullptr);
 }

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <set>
 #include <stdexcept>
 #include <typeinfo>
@@ -607,6 +608,75 @@ TEST_F (EditorTest, OwnsTheTooltipWindowThatShowsTheDeltaButtonsTooltip)
     auto& delta = child<juce::TextButton> (deltaButton);
     EXPECT_EQ (tooltips.getTipFor (delta), "Monitor what the suppressor is removing (dry minus wet)");
     EXPECT_EQ (tooltips.getTipFor (child<juce::TextButton> (bypassButton)), "") << "no other control has a tooltip";
+}
+
+// On screen the stage paints the background under it and the emblem from its
+// cache. Whatever changes (width, mode, bypass, tone protection, the delta
+// monitor, the pixel scale), the editor's frame is the one a freshly opened
+// editor shows in the same state, and the stage's part of it is exactly what
+// the editor and a transparent stage paint there, as a repaint of the stage
+// area always drew it. Off screen the stage stays transparent.
+TEST_F (EditorTest, OnScreenFramesFollowEveryChangeExactly)
+{
+    if (std::getenv ("DISPLAY") == nullptr)
+        GTEST_SKIP() << "no X display (run under xvfb-run)";
+
+    XSetErrorHandler (ignoreXError);
+    const auto putOnScreen = [] (juce::Component& c)
+    {
+        c.addToDesktop (0);
+        c.setVisible (true);
+    };
+
+    open();
+    auto& stage = child<FerlStage> (emblem);
+    EXPECT_FALSE (stage.isOpaque()) << "off screen";
+    putOnScreen (*editor);
+    EXPECT_TRUE (stage.isOpaque()) << "on screen";
+
+    struct Change { const char* what; std::function<void()> apply; float scale; };
+    const Change changes[] = {
+        { "as opened",                [] {},                                                        1.0f },
+        { "width 20 %",               [&] { setNormalised (ParameterIDs::width, 0.2f); },           1.0f },
+        { "adaptive mode",            [&] { setNormalised (ParameterIDs::widenerMode, 1.0f); },     1.0f },
+        { "bypass",                   [&] { setNormalised (ParameterIDs::bypass, 1.0f); },          1.0f },
+        { "tone protection engaged",  [&] { setNormalised (ParameterIDs::resonanceAmount, 0.6f);
+                                            processor.prepareToPlay (48000.0, 512); },              1.0f },
+        { "delta monitor",            [&] { setNormalised (ParameterIDs::resonanceDeltaMonitor, 1.0f); }, 1.0f },
+        { "twice the pixels",         [] {},                                                        2.0f },
+        { "width 90 %, twice",        [&] { setNormalised (ParameterIDs::width, 0.9f); },           2.0f },
+        { "one pixel per unit again", [] {},                                                        1.0f },
+        { "transparent mode, no bypass", [&] { setNormalised (ParameterIDs::widenerMode, 0.0f);
+                                               setNormalised (ParameterIDs::bypass, 0.0f); },       1.0f },
+    };
+    ASSERT_TRUE (processor.suppressorActive.load() == false);
+
+    const juce::Rectangle<int> stageArea { 16, 165, 651, 291 };
+
+    for (const auto& c : changes)
+    {
+        c.apply();
+        const auto frame = editor->createComponentSnapshot (editor->getLocalBounds(), true, c.scale);
+
+        VesperhazeAudioProcessorEditor fresh (processor);
+        putOnScreen (fresh);
+        EXPECT_TRUE (sameImage (frame, fresh.createComponentSnapshot (fresh.getLocalBounds(), true, c.scale))) << c.what;
+
+        VesperhazeAudioProcessorEditor offScreen (processor);
+        EXPECT_TRUE (sameImage (editor->createComponentSnapshot (stageArea, true, c.scale),
+                                offScreen.createComponentSnapshot (stageArea, true, c.scale))) << c.what;
+    }
+    EXPECT_TRUE (processor.suppressorActive.load());
+
+    // As in a host: the editor inside a window of the host's, then taken out.
+    editor->removeFromDesktop();
+    juce::Component window;
+    window.setSize (960, 696);
+    putOnScreen (window);
+    window.addAndMakeVisible (*editor);
+    EXPECT_TRUE (stage.isOpaque()) << "in an on-screen window";
+    window.removeChildComponent (editor.get());
+    EXPECT_FALSE (stage.isOpaque()) << "taken out of it";
 }
 
 TEST_F (EditorTest, PaintsTheBackgroundStretchedAndTheLogoCentredInItsArea)
