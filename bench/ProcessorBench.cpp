@@ -5,10 +5,6 @@
 
 #include <memory>
 
-// VesperhazeAudioProcessor::processBlock on a fixed stereo programme.
-// Arguments: mode (0 Legacy, 1 Adaptive Side V2), quality (0 Live, 1 Studio),
-// tone protection (0 off, 1 resonance and harshness on, 2 on with the delta
-// monitor), sample rate in Hz, block size.
 namespace
 {
     namespace id = ParameterIDs;
@@ -19,52 +15,72 @@ namespace
         param->setValueNotifyingHost (param->convertTo0to1 (raw));
     }
 
-    void processBlock (benchmark::State& state)
+    // A processor playing two seconds of the fixed programme in a loop, block by block.
+    struct ProgrammePlayer
     {
-        const auto mode = (float) state.range (0);
-        const auto quality = (float) state.range (1);
-        const auto tone = state.range (2);
-        const auto sampleRate = (double) state.range (3);
-        const auto blockSize = (int) state.range (4);
+        ProgrammePlayer (double rate, int size)
+            : sampleRate (rate),
+              blockSize (size),
+              programmeBlocks (juce::jmax (1, (int) (2.0 * rate) / size)),
+              programme (bench::makeProgramme (rate, programmeBlocks * size)),
+              block (2, size)
+        {
+        }
 
-        auto processor = std::make_unique<VesperhazeAudioProcessor>();
-        auto& p = *processor;
-        setRaw (p, id::width, 0.8f);
-        setRaw (p, id::widenerMode, mode);
-        setRaw (p, id::quality, quality);
-        setRaw (p, id::resonanceAmount, tone > 0 ? 0.7f : 0.0f);
-        setRaw (p, id::harshnessAmount, tone > 0 ? 0.5f : 0.0f);
-        setRaw (p, id::resonanceDeltaMonitor, tone == 2 ? 1.0f : 0.0f);
-        p.prepareToPlay (sampleRate, blockSize);
+        // Prepares the processor, then lets the parameter ramps settle and the
+        // transform frames fill over one pass of the programme.
+        void prepareAndSettle()
+        {
+            processor->prepareToPlay (sampleRate, blockSize);
 
-        // Two seconds of programme, played in a loop block by block.
-        const int programmeBlocks = juce::jmax (1, (int) (2.0 * sampleRate) / blockSize);
-        const auto programme = bench::makeProgramme (sampleRate, programmeBlocks * blockSize);
-        juce::AudioBuffer<float> block (2, blockSize);
-        juce::MidiBuffer midi;
-        int position = 0;
+            for (int i = 0; i < programmeBlocks; ++i)
+                playBlock();
+        }
 
-        auto runBlock = [&]
+        void playBlock()
         {
             for (int ch = 0; ch < 2; ++ch)
                 block.copyFrom (ch, 0, programme, ch, position * blockSize, blockSize);
 
-            p.processBlock (block, midi);
+            processor->processBlock (block, midi);
             position = (position + 1) % programmeBlocks;
-        };
+        }
 
-        // Settle the parameter ramps and fill the transform frames first.
-        for (int i = 0; i < programmeBlocks; ++i)
-            runBlock();
+        const double sampleRate;
+        const int blockSize;
+        const int programmeBlocks;
+        const juce::AudioBuffer<float> programme;
+        std::unique_ptr<VesperhazeAudioProcessor> processor = std::make_unique<VesperhazeAudioProcessor>();
+        juce::AudioBuffer<float> block;
+        juce::MidiBuffer midi;
+        int position = 0;
+    };
+
+    // VesperhazeAudioProcessor::processBlock on a fixed stereo programme.
+    // Arguments: mode (0 Legacy, 1 Adaptive Side V2), quality (0 Live, 1 Studio),
+    // tone protection (0 off, 1 resonance and harshness on, 2 on with the delta
+    // monitor), sample rate in Hz, block size.
+    void processBlock (benchmark::State& state)
+    {
+        const auto tone = state.range (2);
+        ProgrammePlayer player ((double) state.range (3), (int) state.range (4));
+        auto& p = *player.processor;
+        setRaw (p, id::width, 0.8f);
+        setRaw (p, id::widenerMode, (float) state.range (0));
+        setRaw (p, id::quality, (float) state.range (1));
+        setRaw (p, id::resonanceAmount, tone > 0 ? 0.7f : 0.0f);
+        setRaw (p, id::harshnessAmount, tone > 0 ? 0.5f : 0.0f);
+        setRaw (p, id::resonanceDeltaMonitor, tone == 2 ? 1.0f : 0.0f);
+        player.prepareAndSettle();
 
         for (auto _ : state)
         {
-            runBlock();
-            benchmark::DoNotOptimize (block.getReadPointer (0));
+            player.playBlock();
+            benchmark::DoNotOptimize (player.block.getReadPointer (0));
             benchmark::ClobberMemory();
         }
 
-        bench::reportRealTimeFactor (state, blockSize, sampleRate);
+        bench::reportRealTimeFactor (state, player.blockSize, player.sampleRate);
     }
 
     void fullMatrix (benchmark::internal::Benchmark* b)
@@ -83,64 +99,39 @@ namespace
                     if (! (rate == 48000 && block == 512))
                         b->Args ({ 1, 1, tone, rate, block });
     }
-}
 
-BENCHMARK (processBlock)->Apply (fullMatrix)->Unit (benchmark::kMicrosecond);
-
-// The first block after bypass with tone protection engaged: the transform
-// first takes the last latency of input (the catch-up), then the block runs.
-// Argument: quality (0 Live, 1 Studio). Adaptive Side V2, resonance 0.7 and
-// harshness 0.5, 48 kHz, 512-sample blocks. Only the block that leaves bypass
-// is timed; the bypassed block before it is not.
-namespace
-{
+    // The first block after bypass with tone protection engaged: the transform
+    // first takes the last latency of input (the catch-up), then the block runs.
+    // Argument: quality (0 Live, 1 Studio). Adaptive Side V2, resonance 0.7 and
+    // harshness 0.5, 48 kHz, 512-sample blocks. Only the block that leaves
+    // bypass is timed; the bypassed block before it is not.
     void leaveBypass (benchmark::State& state)
     {
-        constexpr double sampleRate = 48000.0;
-        constexpr int blockSize = 512;
-
-        auto processor = std::make_unique<VesperhazeAudioProcessor>();
-        auto& p = *processor;
+        ProgrammePlayer player (48000.0, 512);
+        auto& p = *player.processor;
         setRaw (p, id::width, 0.8f);
         setRaw (p, id::widenerMode, 1.0f);
         setRaw (p, id::quality, (float) state.range (0));
         setRaw (p, id::resonanceAmount, 0.7f);
         setRaw (p, id::harshnessAmount, 0.5f);
-        p.prepareToPlay (sampleRate, blockSize);
-
-        const int programmeBlocks = (int) (2.0 * sampleRate) / blockSize;
-        const auto programme = bench::makeProgramme (sampleRate, programmeBlocks * blockSize);
-        juce::AudioBuffer<float> block (2, blockSize);
-        juce::MidiBuffer midi;
-        int position = 0;
-
-        auto runBlock = [&]
-        {
-            for (int ch = 0; ch < 2; ++ch)
-                block.copyFrom (ch, 0, programme, ch, position * blockSize, blockSize);
-
-            p.processBlock (block, midi);
-            position = (position + 1) % programmeBlocks;
-        };
-
-        for (int i = 0; i < programmeBlocks; ++i)
-            runBlock();
+        player.prepareAndSettle();
 
         for (auto _ : state)
         {
             state.PauseTiming();
             setRaw (p, id::bypass, 1.0f);
-            runBlock();
+            player.playBlock();
             setRaw (p, id::bypass, 0.0f);
             state.ResumeTiming();
 
-            runBlock();
-            benchmark::DoNotOptimize (block.getReadPointer (0));
+            player.playBlock();
+            benchmark::DoNotOptimize (player.block.getReadPointer (0));
             benchmark::ClobberMemory();
         }
 
-        bench::reportRealTimeFactor (state, blockSize, sampleRate);
+        bench::reportRealTimeFactor (state, player.blockSize, player.sampleRate);
     }
 }
 
+BENCHMARK (processBlock)->Apply (fullMatrix)->Unit (benchmark::kMicrosecond);
 BENCHMARK (leaveBypass)->ArgName ("studio")->Arg (0)->Arg (1)->Unit (benchmark::kMicrosecond);
