@@ -67,6 +67,7 @@ private:
     // takes the last latency's worth of input from the ring, so it plays the
     // present rather than what it held from before the bypass.
     void catchUpAfterBypass() noexcept;
+
     template <typename SegmentFunction>
     void forEachDrySegment (int numSamples, SegmentFunction&& segment) noexcept;
 
