@@ -1,3 +1,5 @@
+#include "bench/BenchParameters.h"
+
 #include "editor/FerlStage.h"
 #include "editor/Palette.h"
 #include "engine/ParameterIDs.h"
@@ -22,18 +24,14 @@
 //   sparks 1: tone protection at full activity, the sparks animating.
 namespace
 {
+    using bench::setRaw;
+
     void paintEditorBackground (juce::Graphics& g)
     {
         static const auto picture = juce::ImageFileFormat::loadFrom (BinaryData::background_png, (size_t) BinaryData::background_pngSize);
         g.setOrigin ({ -16, -165 });   // the stage's place in the editor
         g.fillAll (Palette::background);
         g.drawImage (picture, { 0.0f, 0.0f, 960.0f, 696.0f }, juce::RectanglePlacement::stretchToFit);
-    }
-
-    void setRaw (VesperhazeAudioProcessor& p, const char* paramId, float raw)
-    {
-        auto* param = p.parameters.getParameter (paramId);
-        param->setValueNotifyingHost (param->convertTo0to1 (raw));
     }
 
     void emblemFrame (benchmark::State& state)

@@ -1,3 +1,4 @@
+#include "bench/BenchParameters.h"
 #include "bench/BenchSignal.h"
 
 #include "engine/ParameterIDs.h"
@@ -7,13 +8,9 @@
 
 namespace
 {
-    namespace id = ParameterIDs;
+    using bench::setRaw;
 
-    void setRaw (VesperhazeAudioProcessor& p, const char* paramId, float raw)
-    {
-        auto* param = p.parameters.getParameter (paramId);
-        param->setValueNotifyingHost (param->convertTo0to1 (raw));
-    }
+    namespace id = ParameterIDs;
 
     // A processor playing two seconds of the fixed programme in a loop, block by block.
     struct ProgrammePlayer

@@ -108,7 +108,7 @@ FerlStage::PaintGeometry FerlStage::computePaintGeometry() const
     geometry.offset = { width / 2.0f - (800.0f * c) / 2.0f, height / 2.0f - (360.0f * c) / 2.0f };
     geometry.fit = juce::AffineTransform::scale (c).translated (geometry.offset);
 
-    const float v = widthSlider != nullptr ? (float) widthSlider->getValue() : 0.5f;
+    const float v = widthValue();
     geometry.angle = v * 16.0f - 13.0f;
     geometry.xScale = v * 0.83f + 0.22f;
     geometry.alpha = v * 0.82f + 0.18f;
@@ -128,9 +128,15 @@ FerlStage::PaintGeometry FerlStage::computePaintGeometry() const
     return geometry;
 }
 
+// The width slider's value, or the middle without a slider.
+float FerlStage::widthValue() const
+{
+    return widthSlider != nullptr ? (float) widthSlider->getValue() : 0.5f;
+}
+
 FerlStage::Look FerlStage::currentLook() const
 {
-    return { getWidth(), getHeight(), widthSlider != nullptr ? (float) widthSlider->getValue() : 0.5f, adaptiveMode };
+    return { getWidth(), getHeight(), widthValue(), adaptiveMode };
 }
 
 void FerlStage::paint (juce::Graphics& g)

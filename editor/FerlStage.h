@@ -85,6 +85,7 @@ private:
         bool operator!= (const Look& other) const noexcept { return ! operator== (other); }
     };
 
+    float widthValue() const;
     PaintGeometry computePaintGeometry() const;
     Look currentLook() const;
     void paintEmblem (juce::Graphics& g, const PaintGeometry& geometry) const;

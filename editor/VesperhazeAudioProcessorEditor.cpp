@@ -204,13 +204,9 @@ void VesperhazeAudioProcessorEditor::paint (juce::Graphics& g)
         g.drawImage (logoImage, logoArea.toFloat(), juce::RectanglePlacement::centred);
 }
 
+// Gives the stage its backdrop while the editor is on screen; the stage is
+// opaque exactly while it has one.
 void VesperhazeAudioProcessorEditor::parentHierarchyChanged()
-{
-    updateStageBackdrop();
-}
-
-// The stage is opaque exactly while it has the backdrop.
-void VesperhazeAudioProcessorEditor::updateStageBackdrop()
 {
     const bool onScreen = getPeer() != nullptr;
 

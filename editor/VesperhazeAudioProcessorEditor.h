@@ -36,7 +36,6 @@ private:
 
     void updateWidthReadout();
     void updateModeDisplay();
-    void updateStageBackdrop();
 
     // Declaration order is construction order; each attachment follows the
     // control it drives, so it is destroyed first.

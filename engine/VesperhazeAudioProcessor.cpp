@@ -255,15 +255,14 @@ void VesperhazeAudioProcessor::catchUpAfterBypass() noexcept
     if (length == 0 || catchUpBuffer.getNumSamples() < length)
         return;
 
-    const int oldest = dryDelayWritePosition;
-
-    for (int ch = 0; ch < catchUpBuffer.getNumChannels(); ++ch)
+    // One whole latency from the write position, the oldest sample, on: the
+    // walk comes back round to where it started, so the position stays.
+    forEachDrySegment (length, [this] (int start, int position, int count)
     {
-        const auto* ring = dryDelayLine.getReadPointer (ch);
-        auto* scratch = catchUpBuffer.getWritePointer (ch);
-        juce::FloatVectorOperations::copy (scratch, ring + oldest, length - oldest);
-        juce::FloatVectorOperations::copy (scratch + (length - oldest), ring, oldest);
-    }
+        for (int ch = 0; ch < catchUpBuffer.getNumChannels(); ++ch)
+            juce::FloatVectorOperations::copy (catchUpBuffer.getWritePointer (ch, start),
+                                               dryDelayLine.getReadPointer (ch, position), count);
+    });
 
     // A view of exactly one latency; it refers to the scratch, so nothing is allocated.
     juce::AudioBuffer<float> ringContents (catchUpBuffer.getArrayOfWritePointers(), catchUpBuffer.getNumChannels(), length);
